@@ -37,7 +37,7 @@ describe("Calendar", () => {
     render(
       <Calendar captionLayout="dropdown" defaultMonth={new Date(2024, 0, 1)} />,
     );
-    const months = screen.getAllByRole("combobox")[0]!;
+    const [months] = screen.getAllByRole("combobox");
     const names = [...months.querySelectorAll("option")].map(
       (o) => o.textContent,
     );
