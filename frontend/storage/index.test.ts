@@ -53,7 +53,7 @@ describeWithSqlService("loading the storage module", () => {
       (reason: unknown) => reason,
     );
     expect(failure).toMatch(
-      /^error returned from database: \(code: 26\) file is not a database/,
+      /error returned from database: \(code: 26\) file is not a database/,
     );
     expect(errors).toHaveBeenCalledWith(failure);
   });

@@ -10,4 +10,3 @@ export const QueryKeys = {
   widget: "widget",
 } as const;
 
-export type QueryKey = (typeof QueryKeys)[keyof typeof QueryKeys];
