@@ -9,4 +9,3 @@ export const QueryKeys = {
   transaction: "transaction",
   widget: "widget",
 } as const;
-
