@@ -25,7 +25,7 @@ void Pool::run(Job job)
     std::unique_lock lock(mutex_);
     if (closed_) {
         lock.unlock();
-        job(fail(std::string(kPoolClosed)));
+        refuse(job, kPoolClosed);
         return;
     }
     if (waiters_.empty() && !idle_.empty()) {
@@ -63,7 +63,7 @@ void Pool::close()
         }
     }
     for (auto& waiter : waiting) {
-        waiter.job(fail(std::string(kPoolClosed)));
+        refuse(waiter.job, kPoolClosed);
     }
     {
         std::unique_lock lock(mutex_);
@@ -72,11 +72,9 @@ void Pool::close()
     }
     reaper_wake_.notify_one();
     reaper_.join();
-    {
-        std::lock_guard lock(mutex_);
-        close_finished_ = true;
-    }
-    closing_.notify_all();
+    std::lock_guard lock(mutex_);
+    close_finished_ = true;
+    closing_.notify_all(); // under the lock: a caller that waited may destroy the pool at once
 }
 
 bool Pool::is_closed() const
@@ -161,8 +159,8 @@ void Pool::open_then_use(Slot* slot, Job job)
                 retire_locked(slot);
                 next = start_for_waiter_locked();
             }
-            job(tl::unexpected(opened.error()));
             start(std::move(next));
+            refuse(job, opened.error().message);
             return;
         }
         slot->connection = std::move(*opened);
@@ -172,12 +170,23 @@ void Pool::open_then_use(Slot* slot, Job job)
 
 void Pool::use(Slot* slot, Job& job)
 {
+    AfterRelease after;
     try {
-        job(slot->connection.get());
+        after = job(slot->connection.get());
     } catch (...) {
         // The job answers its own failures; the connection goes back to the pool regardless.
     }
     release(slot);
+    if (after) {
+        after();
+    }
+}
+
+void Pool::refuse(Job& job, std::string_view reason)
+{
+    if (AfterRelease after = job(fail(std::string(reason)))) {
+        after();
+    }
 }
 
 void Pool::release(Slot* slot)
@@ -225,7 +234,7 @@ void Pool::replace(Slot* slot, Job job)
         }
     }
     if (closed) {
-        job(fail(std::string(kPoolClosed)));
+        refuse(job, kPoolClosed);
         return;
     }
     open_then_use(fresh, std::move(job));
@@ -276,7 +285,7 @@ void Pool::reap()
         if (!expired.empty()) {
             lock.unlock();
             for (auto& job : expired) {
-                job(fail(std::string(kPoolTimedOut)));
+                refuse(job, kPoolTimedOut);
             }
             expired.clear();
             lock.lock();

@@ -39,9 +39,13 @@ struct PoolStats {
 // and retire when too old; callers that find none free wait first come, first served.
 class Pool {
 public:
+    // What a job leaves to do once its connection is back in the pool (answering its caller),
+    // so that the caller's next statement finds the connection free.
+    using AfterRelease = std::function<void()>;
+
     // Runs with the connection on the connection's own thread, or with the reason none could
     // be had (timed out, closed, failed to open). Called exactly once.
-    using Job = std::function<void(Result<Connection*>)>;
+    using Job = std::function<AfterRelease(Result<Connection*>)>;
 
     Pool(std::string path, PoolOptions options);
     // Closes the pool. Never let the last owner go on a thread of the pool itself.
@@ -89,6 +93,7 @@ private:
     void hand_out(Slot* slot, Job job);
     void open_then_use(Slot* slot, Job job);
     void use(Slot* slot, Job& job);
+    static void refuse(Job& job, std::string_view reason);
     void release(Slot* slot);
     void replace(Slot* slot, Job job);
     void start(Start start);

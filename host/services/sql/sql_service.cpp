@@ -136,12 +136,10 @@ Result<> SqlService::open_and_migrate(const std::string& url, Pool& pool)
     }
     auto done = std::make_shared<std::promise<Result<>>>();
     auto outcome = done->get_future();
-    pool.run([done, &list](Result<Connection*> connection) {
-        if (!connection) {
-            done->set_value(tl::unexpected(connection.error()));
-        } else {
-            done->set_value(list ? run_migrations(**connection, *list) : Result<>{});
-        }
+    pool.run([done, &list](Result<Connection*> connection) -> Pool::AfterRelease {
+        Result<> migrated = connection ? (list ? run_migrations(**connection, *list) : Result<>{})
+                                       : Result<>(tl::unexpected(connection.error()));
+        return [done, migrated] { done->set_value(migrated); };
     });
     Result<> result = outcome.get();
     // A failed migration stays registered: every later load of the URL tries it again
@@ -173,17 +171,19 @@ void SqlService::run_statement(const Invocation& call)
     }
     const bool select = call.command == "select";
     auto statement = std::make_shared<StatementArgs>(std::move(*args));
-    pool->run([this, select, statement, reply = call.reply](Result<Connection*> connection) {
+    pool->run([this, select, statement, reply = call.reply](Result<Connection*> connection) -> Pool::AfterRelease {
+        Result<Json> result;
         if (!connection) {
-            answer(reply, tl::unexpected(connection.error()));
-            return;
+            result = tl::unexpected(connection.error());
+        } else {
+            try {
+                const auto& [db, query, values] = *statement;
+                result = select ? (*connection)->select(query, values) : (*connection)->execute(query, values);
+            } catch (const std::exception& error) {
+                result = fail(error.what());
+            }
         }
-        try {
-            auto& [db, query, values] = *statement;
-            answer(reply, select ? (*connection)->select(query, values) : (*connection)->execute(query, values));
-        } catch (const std::exception& error) {
-            answer(reply, fail(error.what()));
-        }
+        return [this, reply, result = std::move(result)]() mutable { answer(reply, std::move(result)); };
     });
 }
 

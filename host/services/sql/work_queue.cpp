@@ -17,13 +17,12 @@ WorkQueue::~WorkQueue()
 
 bool WorkQueue::post(std::function<void()> job)
 {
-    {
-        std::lock_guard lock(mutex_);
-        if (stopping_) {
-            return false;
-        }
-        jobs_.push_back(std::move(job));
+    std::lock_guard lock(mutex_);
+    if (stopping_) {
+        return false;
     }
+    jobs_.push_back(std::move(job));
+    // Signalled under the lock: once it is released, the job may run and end the queue's life.
     wake_.notify_one();
     return true;
 }

@@ -87,6 +87,8 @@ private:
 int main()
 {
     std::ios::sync_with_stdio(false);
+    // The reader thread must not flush the output the main thread writes.
+    std::cin.tie(nullptr);
     pirm::testing::LoopHost host(folders_from_environment());
     pirm::sql::SqlService service({{"sqlite:app.db", pirm::load_migrations()}});
     if (auto ready = service.init(Json::object(), host); !ready) {
