@@ -102,10 +102,17 @@ Result<> GtkPlatform::create_window(const AppContext& context, const WindowConfi
 
 void GtkPlatform::call_page(std::string_view window, std::uint64_t handler, const Json& message)
 {
+    if (WebKitWebView* view = web_view(window))
+        call_page_callback(view, handler, message);
+}
+
+WebKitWebView* GtkPlatform::web_view(std::string_view window) const
+{
     for (const auto& open : windows_) {
-        if (open->label() == window && open->web_view())
-            call_page_callback(open->web_view(), handler, message);
+        if (open->label() == window)
+            return open->web_view();
     }
+    return nullptr;
 }
 
 void GtkPlatform::run_event_loop(std::function<void()> on_ready)

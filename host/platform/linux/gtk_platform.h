@@ -8,6 +8,7 @@
 #include <vector>
 
 typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitWebView WebKitWebView;
 
 namespace pirm {
 
@@ -28,6 +29,9 @@ public:
     void run_event_loop(std::function<void()> on_ready) override;
     void quit_event_loop() override;
     void clean_up() override;
+
+    // The web view of an open window, or null.
+    WebKitWebView* web_view(std::string_view window) const;
 
 private:
     void window_destroyed(AppWindow& window);
