@@ -153,6 +153,13 @@ export async function createWorld() {
     return new Page(driver);
   };
 
+  /** Ends the WebDriver session, which closes the program's window. */
+  world.endSession = async () => {
+    const driver = world.driver;
+    world.driver = undefined;
+    await withTimeout(driver.quit(), 15_000, "ending the WebDriver session");
+  };
+
   /** What the program launched by WebDriver wrote on standard error, and its exit status. */
   world.drivenStderr = () => (existsSync(join(root, "stderr")) ? readFileSync(join(root, "stderr"), "utf8") : "");
   world.drivenStatus = () =>

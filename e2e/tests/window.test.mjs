@@ -1,6 +1,7 @@
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
 import { test } from "node:test";
+import { Key } from "selenium-webdriver";
 import { createWorld, withTimeout } from "../support/harness.mjs";
 
 test("the main window shows the page shell under the application origin", async (t) => {
@@ -37,6 +38,11 @@ test("the main window shows the page shell under the application origin", async 
   assert.deepEqual(seen.bodyChildren, ["DIV#root"]);
   assert.equal(seen.styled, "0px", "the style sheet applies");
   assert.deepEqual(seen.size, [800, 600]);
+
+  // The web view has no zoom shortcuts: the page keeps its size.
+  const keys = page.driver.actions().keyDown(Key.CONTROL).sendKeys("+").sendKeys("=").keyUp(Key.CONTROL);
+  await withTimeout(keys.perform(), 10_000, "pressing the zoom shortcuts");
+  assert.deepEqual(await page.run(() => [innerWidth, innerHeight, devicePixelRatio]), [800, 600, 1]);
 });
 
 test("the page reaches the host only through the bridge, which checks its token", async (t) => {

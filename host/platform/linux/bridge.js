@@ -2,6 +2,8 @@
 // scripts. The host puts the run's token in place of __PIRM_BRIDGE_TOKEN__.
 (() => {
   const token = "__PIRM_BRIDGE_TOKEN__";
+  // Taken before any page script runs, so that none can read the token on its way out.
+  const { stringify, parse } = JSON;
   // Taken now, so that later page code cannot put another handler in its place.
   const handler = window.webkit.messageHandlers.pirm;
   const post = handler.postMessage.bind(handler);
@@ -10,8 +12,8 @@
 
   const internals = Object.freeze({
     invoke(key, args = {}) {
-      return post(JSON.stringify({ token, key, args })).then((text) => {
-        const answer = JSON.parse(text);
+      return post(stringify({ token, key, args })).then((text) => {
+        const answer = parse(text);
         if (Object.prototype.hasOwnProperty.call(answer, "error")) {
           throw answer.error;
         }
