@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
+#include <map>
 #include <set>
 
 namespace {
@@ -33,7 +34,7 @@ TEST(EmbeddedBundle, ServesEveryFileOfTheFrontEndBuild)
     const pirm::Bundle& bundle = pirm::embedded_bundle();
     const fs::path dist = PIRM_FRONTEND_DIST;
     std::set<std::string> keys;
-    std::set<const char*> bodies;
+    std::map<std::string, const char*> body_of_content; // identical files share one stored body
     std::size_t scripts = 0;
     for (const auto& entry : fs::recursive_directory_iterator(dist)) {
         if (!entry.is_regular_file())
@@ -45,7 +46,8 @@ TEST(EmbeddedBundle, ServesEveryFileOfTheFrontEndBuild)
         std::optional<std::string> served = bundle.load(key);
         ASSERT_TRUE(served.has_value());
         EXPECT_EQ(*served, read_file(entry.path()));
-        bodies.insert(bundle.find(key)->body.data());
+        const char* body = bundle.find(key)->body.data();
+        EXPECT_EQ(body_of_content.emplace(*served, body).first->second, body);
         scripts += key.ends_with(".js") ? 1 : 0;
     }
     EXPECT_EQ(bundle.files().size(), keys.size());
