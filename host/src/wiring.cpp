@@ -1,5 +1,10 @@
 #include "src/wiring.h"
 
+#include "migrations/migration.h"
+#include "services/sql/sql_service.h"
+
+#include <memory>
+
 namespace pirm {
 namespace {
 
@@ -16,8 +21,8 @@ void register_shell_services(ServiceList& services, EventSink& events, Platform&
 // "sqlite:app.db"), opener, single-instance, deep-link.
 void register_host_services(ServiceList& services, Platform& platform)
 {
-    (void)services;
     (void)platform;
+    services.add(std::make_unique<sql::SqlService>(sql::MigrationLists{{"sqlite:app.db", load_migrations()}}));
 }
 
 // Until the command check and router are wired in, the host knows no command key.
