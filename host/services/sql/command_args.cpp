@@ -67,7 +67,7 @@ Result<std::string> load_args(const Json& args)
     return text("load", args, "db");
 }
 
-Result<StatementArgs> statement_args(std::string_view command, const Json& args)
+Result<StatementArgs> statement_args(std::string_view command, Json args)
 {
     if (auto checked = check_object(command, args); !checked) {
         return tl::unexpected(checked.error());
@@ -81,14 +81,14 @@ Result<StatementArgs> statement_args(std::string_view command, const Json& args)
         return tl::unexpected(query.error());
     }
     Json values = Json::array();
-    if (const auto found = args.find("values"); found != args.end() && !found->is_null()) {
+    if (auto found = args.find("values"); found != args.end() && !found->is_null()) {
         if (!found->is_array()) {
             return invalid(command, "values", "expected an array");
         }
         if (!all_text_valid(*found)) {
             return invalid(command, "values", "text is not valid UTF-8");
         }
-        values = *found;
+        values = std::move(*found);
     }
     return StatementArgs{std::move(*db), std::move(*query), std::move(values)};
 }

@@ -18,7 +18,7 @@ bool is_plain_file_name(std::string_view name)
 
 } // namespace
 
-Result<std::filesystem::path> database_path(const Folders& folders, std::string_view url)
+Result<std::filesystem::path> database_path(const Folders& folders, std::string_view identifier, std::string_view url)
 {
     const auto colon = url.find(':');
     if (colon == std::string_view::npos || url.substr(0, colon) != "sqlite" || !is_plain_file_name(url.substr(colon + 1))) {
@@ -27,7 +27,7 @@ Result<std::filesystem::path> database_path(const Folders& folders, std::string_
     if (folders.data_home.empty()) {
         return fail("No App config path was found!");
     }
-    const auto folder = std::filesystem::path(folders.data_home) / kAppFolder;
+    const auto folder = std::filesystem::path(folders.data_home) / identifier;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error || !std::filesystem::is_directory(folder, error)) {

@@ -3,7 +3,6 @@
 #include "services/sql/errors.h"
 
 #include <algorithm>
-#include <iterator>
 #include <system_error>
 
 namespace pirm::sql {
@@ -184,8 +183,12 @@ void Pool::use(Slot* slot, Job& job)
 
 void Pool::refuse(Job& job, std::string_view reason)
 {
-    if (AfterRelease after = job(fail(std::string(reason)))) {
-        after();
+    try {
+        if (AfterRelease after = job(fail(std::string(reason)))) {
+            after();
+        }
+    } catch (...) {
+        // As in use(): a job's exception must not end the pool's thread that refused it.
     }
 }
 

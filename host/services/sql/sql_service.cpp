@@ -1,5 +1,6 @@
 #include "services/sql/sql_service.h"
 
+#include "context/app_context.h"
 #include "services/service_host.h"
 #include "services/sql/command_args.h"
 #include "services/sql/database_file.h"
@@ -39,6 +40,7 @@ Result<> SqlService::init(const Json& config, ServiceHost& host)
     (void)config;
     host_ = &host;
     folders_ = host.folders();
+    identifier_ = host.context().config.identifier;
     return {};
 }
 
@@ -74,7 +76,7 @@ void SqlService::answer(const Reply& reply, Result<Json> result)
     host_->dispatch([reply, result = std::move(result)]() mutable { reply(std::move(result)); });
 }
 
-void SqlService::run_command(const Invocation& call)
+void SqlService::run_command(Invocation& call)
 {
     try {
         if (call.command == "select" || call.command == "execute") {
@@ -97,7 +99,7 @@ Result<Json> SqlService::load(const Json& args)
     if (!url) {
         return tl::unexpected(url.error());
     }
-    auto path = database_path(folders_, *url);
+    auto path = database_path(folders_, identifier_, *url);
     if (!path) {
         return tl::unexpected(path.error());
     }
@@ -157,9 +159,9 @@ std::shared_ptr<Pool> SqlService::find_pool(const std::string& db)
     return found == pools_.end() ? nullptr : found->second;
 }
 
-void SqlService::run_statement(const Invocation& call)
+void SqlService::run_statement(Invocation& call)
 {
-    auto args = statement_args(call.command, call.args);
+    auto args = statement_args(call.command, std::move(call.args));
     if (!args) {
         answer(call.reply, tl::unexpected(args.error()));
         return;

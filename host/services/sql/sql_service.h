@@ -41,17 +41,18 @@ public:
     void on_exit() override;
 
 private:
-    void run_command(const Invocation& call);
+    void run_command(Invocation& call);
     void answer(const Reply& reply, Result<Json> result);
 
     Result<Json> load(const Json& args);
     Result<> open_and_migrate(const std::string& url, Pool& pool);
-    void run_statement(const Invocation& call);
+    void run_statement(Invocation& call);
     Result<Json> close(const Json& args);
     std::shared_ptr<Pool> find_pool(const std::string& db);
 
     ServiceHost* host_ = nullptr;
     Folders folders_;
+    std::string identifier_; // names the program's folder that holds the databases
     const PoolOptions options_;
 
     std::mutex migrations_mutex_; // held from taking a list out until its migration has run

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "context/app_context.h"
 #include "services/service.h"
 #include "services/service_host.h"
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -15,12 +15,14 @@
 
 namespace pirm::testing {
 
-// A service host whose main loop is a queue, run by whichever thread calls run_until.
+// A service host whose main loop is a queue, run by whichever thread calls run_until. Its
+// context holds the program's configuration and no front end.
 class LoopHost final : public ServiceHost {
 public:
     explicit LoopHost(Folders folders)
         : folders_(std::move(folders))
     {
+        context_.config = make_app_config();
     }
 
     void dispatch(std::function<void()> fn) override
@@ -35,8 +37,7 @@ public:
     // The SQL service sends no events.
     void emit(std::string_view, const Json&) override {}
 
-    // Nothing run by this host asks for the application context.
-    [[noreturn]] const AppContext& context() const override { std::abort(); }
+    const AppContext& context() const override { return context_; }
 
     const Folders& folders() const override { return folders_; }
 
@@ -62,6 +63,7 @@ public:
     }
 
 private:
+    AppContext context_;
     Folders folders_;
     std::mutex mutex_;
     std::condition_variable wake_;
