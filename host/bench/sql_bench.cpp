@@ -25,13 +25,15 @@ using pirm::Json;
 
 constexpr int kTransactions = 2000;
 
-const std::string kSelectOne = "select \"id\", \"title\", \"description\", \"date\", \"payee\", \"is_temporary\", "
-                               "\"amount\", \"balance\", \"order\", \"category_id\", \"sub_category_id\", "
-                               "\"account_id\" from \"transactions\" where \"transactions\".\"id\" = ? limit ?";
-const std::string kSelectPage = "select \"id\", \"title\", \"description\", \"date\", \"payee\", \"is_temporary\", "
-                                "\"amount\", \"balance\", \"order\", \"category_id\", \"sub_category_id\", "
-                                "\"account_id\" from \"transactions\" where \"transactions\".\"account_id\" = ? "
-                                "order by \"transactions\".\"date\" desc, \"transactions\".\"order\" desc limit ?";
+const std::string kSelectOne
+    = "select \"id\", \"title\", \"description\", \"date\", \"payee\", \"is_temporary\", "
+      "\"amount\", \"balance\", \"order\", \"category_id\", \"sub_category_id\", "
+      "\"account_id\" from \"transactions\" where \"transactions\".\"id\" = ? limit ?";
+const std::string kSelectPage
+    = "select \"id\", \"title\", \"description\", \"date\", \"payee\", \"is_temporary\", "
+      "\"amount\", \"balance\", \"order\", \"category_id\", \"sub_category_id\", "
+      "\"account_id\" from \"transactions\" where \"transactions\".\"account_id\" = ? "
+      "order by \"transactions\".\"date\" desc, \"transactions\".\"order\" desc limit ?";
 const std::string kUpdate = "update \"transactions\" set \"balance\" = ? where \"transactions\".\"id\" = ?";
 
 std::string transaction_id(int n)
@@ -49,17 +51,19 @@ public:
     {
         pirm::Folders folders;
         folders.data_home = folder_.path().string();
-        path_ = pirm::sql::database_path(folders, pirm::make_app_config().identifier, "sqlite:app.db").value().string();
+        path_ = pirm::sql::database_path(folders, pirm::make_app_config().identifier, "sqlite:app.db")
+                    .value()
+                    .string();
         (void)pirm::sql::create_database_if_missing(path_);
         auto connection = std::move(*pirm::sql::Connection::open(path_, {}));
         (void)pirm::sql::run_migrations(*connection, pirm::load_migrations());
         (void)connection->execute_batch("BEGIN; INSERT INTO accounts VALUES ('a1', 'Main', 'EUR');");
         for (int n = 0; n < kTransactions; ++n) {
-            (void)connection->execute(
-                "INSERT INTO transactions (id, title, description, date, payee, amount, balance, \"order\", account_id)"
-                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            (void)connection->execute("INSERT INTO transactions (id, title, description, date, payee, "
+                                      "amount, balance, \"order\", account_id)"
+                                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                 {transaction_id(n), "Groceries", "weekly shop", 1700000000 + (n / 3) * 86400, "Market", -42.5,
-                 -42.5 * (n + 1), n % 3, "a1"});
+                    -42.5 * (n + 1), n % 3, "a1"});
         }
         (void)connection->execute_batch("COMMIT");
     }
@@ -123,8 +127,14 @@ void raw_select(benchmark::State& state, const std::string& sql, const std::stri
     sqlite3_close(db);
 }
 
-void BM_RawSelectOne(benchmark::State& state) { raw_select(state, kSelectOne, transaction_id(1234), 1); }
-void BM_RawSelectPage(benchmark::State& state) { raw_select(state, kSelectPage, "a1", 100); }
+void BM_RawSelectOne(benchmark::State& state)
+{
+    raw_select(state, kSelectOne, transaction_id(1234), 1);
+}
+void BM_RawSelectPage(benchmark::State& state)
+{
+    raw_select(state, kSelectPage, "a1", 100);
+}
 
 void BM_RawExecuteUpdate(benchmark::State& state)
 {
@@ -208,7 +218,7 @@ private:
 
 // `values` makes the parameters of each call.
 void service_calls(benchmark::State& state, const std::string& command, const std::string& query,
-                   const std::function<Json()>& values)
+    const std::function<Json()>& values)
 {
     ServiceCaller caller;
     for (auto _ : state) {

@@ -22,7 +22,8 @@ void register_shell_services(ServiceList& services, EventSink& events, Platform&
 void register_host_services(ServiceList& services, Platform& platform)
 {
     (void)platform;
-    services.add(std::make_unique<sql::SqlService>(sql::MigrationLists{{"sqlite:app.db", load_migrations()}}));
+    services.add(
+        std::make_unique<sql::SqlService>(sql::MigrationLists{{"sqlite:app.db", load_migrations()}}));
 }
 
 // Until the command check and router are wired in, the host knows no command key.

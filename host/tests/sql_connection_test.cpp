@@ -62,16 +62,13 @@ struct ConvertCase {
 TEST_F(SqlConnection, ConvertsEachStorageClass)
 {
     const std::vector<ConvertCase> cases = {
-        {"NULL", nullptr},
-        {"9223372036854775807", 9223372036854775807ll},
-        {"-9223372036854775808", Json(std::numeric_limits<std::int64_t>::min())},
-        {"1.25", 1.25},
-        {"9e999", nullptr},
-        {"-9e999", nullptr},
-        {"'héllo'", "héllo"},
-        {"x'00ff10'", Json::array({0, 255, 16})},
-        {"x''", Json::array()},
-        {"CAST(x'61ff62' AS TEXT)", "a\xef\xbf\xbd" "b"}, // stored text that is not UTF-8
+        {"NULL", nullptr}, {"9223372036854775807", 9223372036854775807ll},
+        {"-9223372036854775808", Json(std::numeric_limits<std::int64_t>::min())}, {"1.25", 1.25},
+        {"9e999", nullptr}, {"-9e999", nullptr}, {"'héllo'", "héllo"},
+        {"x'00ff10'", Json::array({0, 255, 16})}, {"x''", Json::array()},
+        {"CAST(x'61ff62' AS TEXT)",
+            "a\xef\xbf\xbd"
+            "b"}, // stored text that is not UTF-8
     };
     for (const auto& c : cases) {
         const Json value = rows(std::string("SELECT ") + c.expression + " AS v").at(0)["v"];
@@ -85,7 +82,8 @@ TEST_F(SqlConnection, RowsKeepColumnOrderAndTheLastOfEqualNames)
     EXPECT_EQ(rows("SELECT 3 AS z, 1 AS a, 2 AS m").dump(), R"([{"z":3,"a":1,"m":2}])");
     EXPECT_EQ(rows("SELECT 1 AS a, 2 AS a").dump(), R"([{"a":2}])");
     EXPECT_EQ(rows("SELECT 1 AS a, 2 AS b, 3 AS a").dump(), R"([{"a":3,"b":2}])");
-    EXPECT_EQ(rows("SELECT 1+1, 'x' AS \"name with blanks\"").dump(), R"([{"1+1":2,"name with blanks":"x"}])");
+    EXPECT_EQ(
+        rows("SELECT 1+1, 'x' AS \"name with blanks\"").dump(), R"([{"1+1":2,"name with blanks":"x"}])");
     EXPECT_EQ(rows("SELECT 1 WHERE 0"), Json::array());
 }
 
@@ -97,7 +95,8 @@ TEST_F(SqlConnection, ExecuteAnswersChangedRowsAndLastRowId)
         EXPECT_TRUE(answered) << query << ": " << (answered ? "" : answered.error().message);
         return answered ? *answered : Json();
     };
-    EXPECT_EQ(execute("INSERT INTO t (v) VALUES (?), (?), (?)", Json::array({"a", "b", "c"})), Json::array({3, 3}));
+    EXPECT_EQ(
+        execute("INSERT INTO t (v) VALUES (?), (?), (?)", Json::array({"a", "b", "c"})), Json::array({3, 3}));
     EXPECT_EQ(execute("UPDATE t SET v = 'z' WHERE id > 1"), Json::array({2, 3}));
     EXPECT_EQ(execute("DELETE FROM t WHERE id = 99"), Json::array({0, 3}));
     EXPECT_EQ(execute("CREATE TABLE u (x)"), Json::array({0, 3}));
@@ -121,11 +120,13 @@ TEST_F(SqlConnection, RefusesWhatCannotRunAsOneStatement)
     many += ",?)";
     const std::vector<FailCase> cases = {
         {"SELEC 1", Json::array(), "error returned from database: (code: 1) near \"SELEC\": syntax error"},
-        {"SELECT * FROM missing", Json::array(), "error returned from database: (code: 1) no such table: missing"},
+        {"SELECT * FROM missing", Json::array(),
+            "error returned from database: (code: 1) no such table: missing"},
         {"SELECT ?, ?", Json::array({1}), "the query takes 2 parameters but 1 values were given"},
         {"SELECT 1", Json::array({1}), "the query takes 0 parameters but 1 values were given"},
         {"SELECT 1; SELECT 2", Json::array(), "the query holds more than one statement"},
-        {"SELECT 1; nonsense", Json::array(), "error returned from database: (code: 1) near \"nonsense\": syntax error"},
+        {"SELECT 1; nonsense", Json::array(),
+            "error returned from database: (code: 1) near \"nonsense\": syntax error"},
         {many.c_str(), Json::array(), "error returned from database: (code: 1) too many SQL variables"},
     };
     for (const auto& c : cases) {
@@ -151,7 +152,8 @@ TEST_F(SqlConnection, CachedStatementIsReusableAfterItFailed)
     ASSERT_TRUE(connection_->execute(insert, Json::array({"a"})));
     auto duplicate = connection_->execute(insert, Json::array({"a"}));
     ASSERT_FALSE(duplicate);
-    EXPECT_EQ(duplicate.error().message, "error returned from database: (code: 1555) UNIQUE constraint failed: t.id");
+    EXPECT_EQ(duplicate.error().message,
+        "error returned from database: (code: 1555) UNIQUE constraint failed: t.id");
     EXPECT_TRUE(connection_->execute(insert, Json::array({"b"})));
     EXPECT_EQ(rows("SELECT id FROM t ORDER BY id").dump(), R"([{"id":"a"},{"id":"b"}])");
 }
@@ -171,7 +173,8 @@ TEST_F(SqlConnection, OpeningSetsForeignKeysAndRefusesFilesThatAreNotDatabases)
 
     auto missing = pirm::sql::Connection::open((folder_.path() / "missing.db").string(), {});
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().message, "error returned from database: (code: 14) unable to open database file");
+    EXPECT_EQ(
+        missing.error().message, "error returned from database: (code: 14) unable to open database file");
 }
 
 } // namespace

@@ -86,19 +86,26 @@ TEST(SqlLines, AnswersEachRequestLineByItsId)
     const auto statement = [](const char* query, Json values) {
         return Json{{"db", "sqlite:app.db"}, {"query", query}, {"values", std::move(values)}};
     };
-    EXPECT_EQ(lines.ask(request(1, "load", {{"db", "sqlite:app.db"}})).dump(), R"({"id":1,"ok":"sqlite:app.db"})");
-    EXPECT_EQ(lines.ask(request(2, "execute", statement("INSERT INTO accounts VALUES (?, ?, ?)", {"a1", "Main", "EUR"})))
+    EXPECT_EQ(
+        lines.ask(request(1, "load", {{"db", "sqlite:app.db"}})).dump(), R"({"id":1,"ok":"sqlite:app.db"})");
+    EXPECT_EQ(lines
+                  .ask(request(2, "execute",
+                      statement("INSERT INTO accounts VALUES (?, ?, ?)", {"a1", "Main", "EUR"})))
                   .dump(),
-              R"({"id":2,"ok":[1,1]})");
-    EXPECT_EQ(lines.ask(request("s", "select", statement("SELECT name, 0 AS n, id, 1 AS n FROM accounts", Json::array())))
+        R"({"id":2,"ok":[1,1]})");
+    EXPECT_EQ(lines
+                  .ask(request("s", "select",
+                      statement("SELECT name, 0 AS n, id, 1 AS n FROM accounts", Json::array())))
                   .dump(),
-              R"({"id":"s","ok":[{"name":"Main","n":1,"id":"a1"}]})");
+        R"({"id":"s","ok":[{"name":"Main","n":1,"id":"a1"}]})");
     EXPECT_EQ(lines.ask(R"({"id":3,"cmd":"select","args":{"db":"sqlite:app.db","query":"SELEC"}})").dump(),
-              R"({"id":3,"error":"error returned from database: (code: 1) near \"SELEC\": syntax error"})");
-    EXPECT_EQ(lines.ask(R"({"id":4,"cmd":"drop","args":{}})").dump(), R"({"id":4,"error":"Command drop not found"})");
-    EXPECT_EQ(lines.ask("not json").dump(), R"({"id":null,"error":"invalid request: expected one JSON object a line"})");
+        R"({"id":3,"error":"error returned from database: (code: 1) near \"SELEC\": syntax error"})");
+    EXPECT_EQ(lines.ask(R"({"id":4,"cmd":"drop","args":{}})").dump(),
+        R"({"id":4,"error":"Command drop not found"})");
+    EXPECT_EQ(lines.ask("not json").dump(),
+        R"({"id":null,"error":"invalid request: expected one JSON object a line"})");
     EXPECT_EQ(lines.ask("{\"id\":5,\"cmd\":\"load\",\"args\":{\"db\":\"sqlite:\xff\"}}")["error"],
-              "invalid request: expected one JSON object a line");
+        "invalid request: expected one JSON object a line");
 
     EXPECT_EQ(lines.finish(), 0);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "com.user.pirm" / "app.db"));

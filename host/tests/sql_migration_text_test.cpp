@@ -51,7 +51,7 @@ TEST(MigrationList, InitTextIsStoredByteForByte)
     EXPECT_EQ(text.substr(0, 27), "CREATE TABLE `accounts` (\r\n");
 
     EXPECT_EQ(hex(pirm::sql::sha384(text)),
-              "c45abe7e60e4e4044f10d57ae783bb3453853ef600627567567c4d84dbc2010746055e0d4499c3b8d8603da88c980372");
+        "c45abe7e60e4e4044f10d57ae783bb3453853ef600627567567c4d84dbc2010746055e0d4499c3b8d8603da88c980372");
 }
 
 } // namespace

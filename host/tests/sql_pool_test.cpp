@@ -197,7 +197,8 @@ TEST_F(SqlPool, ClosesIdleConnectionsAndRetiresOldOnes)
         options.max_lifetime = c.lifetime;
         auto connections = pool(options);
         for (int i = 0; i < 3; ++i) {
-            const std::string name = "lifetime " + std::to_string(c.lifetime.count()) + " " + std::to_string(i);
+            const std::string name
+                = "lifetime " + std::to_string(c.lifetime.count()) + " " + std::to_string(i);
             connections->run(outcomes_.job(name));
             ASSERT_TRUE(outcomes_.of(name));
         }
@@ -212,7 +213,8 @@ TEST_F(SqlPool, ReplacesAConnectionLeftInsideATransaction)
     auto connections = pool(options);
     std::promise<void> left_open;
     connections->run([&](Result<Connection*> connection) -> Pool::AfterRelease {
-        EXPECT_TRUE(connection && (*connection)->execute_batch("CREATE TABLE t (a); BEGIN; INSERT INTO t VALUES (1);"));
+        EXPECT_TRUE(connection
+            && (*connection)->execute_batch("CREATE TABLE t (a); BEGIN; INSERT INTO t VALUES (1);"));
         return [&] { left_open.set_value(); };
     });
     left_open.get_future().wait();
@@ -229,7 +231,8 @@ TEST_F(SqlPool, ReportsAConnectionThatCannotOpen)
     connections.run(outcomes_.job("open"));
     const auto opened = outcomes_.of("open");
     ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error().message, "error returned from database: (code: 14) unable to open database file");
+    EXPECT_EQ(
+        opened.error().message, "error returned from database: (code: 14) unable to open database file");
     EXPECT_EQ(connections.stats().open, 0u);
 }
 

@@ -36,8 +36,8 @@ Result<> bind_values(sqlite3_stmt* statement, const Json& values)
 {
     const int expected = sqlite3_bind_parameter_count(statement);
     if (values.size() != static_cast<std::size_t>(expected)) {
-        return fail("the query takes " + std::to_string(expected) + " parameters but " +
-                    std::to_string(values.size()) + " values were given");
+        return fail("the query takes " + std::to_string(expected) + " parameters but "
+            + std::to_string(values.size()) + " values were given");
     }
     int index = 1;
     for (const auto& value : values) {

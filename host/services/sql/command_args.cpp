@@ -8,8 +8,8 @@ namespace {
 
 tl::unexpected<Error> invalid(std::string_view command, std::string_view key, std::string_view problem)
 {
-    return fail("invalid argument \"" + std::string(key) + "\" of command \"" + std::string(command) +
-                "\": " + std::string(problem));
+    return fail("invalid argument \"" + std::string(key) + "\" of command \"" + std::string(command)
+        + "\": " + std::string(problem));
 }
 
 Result<> check_object(std::string_view command, const Json& args)

@@ -39,7 +39,8 @@ bool only_blanks(std::string_view text)
 Result<> check_no_values(const Json& values)
 {
     if (!values.empty()) {
-        return fail("the query takes 0 parameters but " + std::to_string(values.size()) + " values were given");
+        return fail(
+            "the query takes 0 parameters but " + std::to_string(values.size()) + " values were given");
     }
     return {};
 }
@@ -58,7 +59,8 @@ Connection::~Connection()
     sqlite3_close_v2(db_);
 }
 
-Result<std::unique_ptr<Connection>> Connection::open(const std::string& path, const ConnectionSettings& settings)
+Result<std::unique_ptr<Connection>> Connection::open(
+    const std::string& path, const ConnectionSettings& settings)
 {
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
@@ -74,7 +76,8 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::string& path, co
     sqlite3_busy_timeout(db, static_cast<int>(settings.busy_timeout.count()));
     sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, settings.max_variables);
     // Reading the schema version touches the file, so one that is not a database fails now.
-    if (auto set_up = connection->execute_batch("PRAGMA foreign_keys = ON; PRAGMA schema_version;"); !set_up) {
+    if (auto set_up = connection->execute_batch("PRAGMA foreign_keys = ON; PRAGMA schema_version;");
+        !set_up) {
         return tl::unexpected(set_up.error());
     }
     if (settings.on_open) {
@@ -96,7 +99,8 @@ Result<sqlite3_stmt*> Connection::prepare(const std::string& query)
     const char* tail = nullptr;
     // The length includes the terminating zero, which spares SQLite a copy of the text.
     if (sqlite3_prepare_v3(db_, query.c_str(), static_cast<int>(query.size() + 1), SQLITE_PREPARE_PERSISTENT,
-                           &statement, &tail) != SQLITE_OK) {
+            &statement, &tail)
+        != SQLITE_OK) {
         return fail(database_error(db_));
     }
     // Whatever follows the statement may only be blanks, comments and empty statements.
@@ -105,7 +109,8 @@ Result<sqlite3_stmt*> Connection::prepare(const std::string& query)
         const char* next_tail = nullptr;
         const int prepared = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &next, &next_tail);
         if (prepared != SQLITE_OK || next != nullptr || next_tail == tail) {
-            std::string error = prepared != SQLITE_OK ? database_error(db_) : "the query holds more than one statement";
+            std::string error
+                = prepared != SQLITE_OK ? database_error(db_) : "the query holds more than one statement";
             sqlite3_finalize(next);
             sqlite3_finalize(statement);
             return fail(std::move(error));

@@ -29,7 +29,8 @@ struct ConnectionSettings {
 class Connection {
 public:
     // Opens an existing database file; a file that is not a database fails here.
-    static Result<std::unique_ptr<Connection>> open(const std::string& path, const ConnectionSettings& settings);
+    static Result<std::unique_ptr<Connection>> open(
+        const std::string& path, const ConnectionSettings& settings);
     ~Connection();
 
     Connection(const Connection&) = delete;

@@ -45,9 +45,10 @@ public:
     }
     Statement& bind(int index, const std::string& value, bool blob = false)
     {
-        const int bound = blob ? sqlite3_bind_blob64(statement_, index, value.data(), value.size(), SQLITE_TRANSIENT)
-                               : sqlite3_bind_text64(statement_, index, value.data(), value.size(), SQLITE_TRANSIENT,
-                                                     SQLITE_UTF8);
+        const int bound = blob
+            ? sqlite3_bind_blob64(statement_, index, value.data(), value.size(), SQLITE_TRANSIENT)
+            : sqlite3_bind_text64(
+                statement_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         prepared_ = prepared_ && bound == SQLITE_OK;
         return *this;
     }
@@ -77,15 +78,15 @@ private:
 
 Result<> create_table(Connection& connection)
 {
-    auto created = connection.execute_batch("CREATE TABLE IF NOT EXISTS " + kTable +
-                                            " (\n"
-                                            "    version BIGINT PRIMARY KEY,\n"
-                                            "    description TEXT NOT NULL,\n"
-                                            "    installed_on TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,\n"
-                                            "    success BOOLEAN NOT NULL,\n"
-                                            "    checksum BLOB NOT NULL,\n"
-                                            "    execution_time BIGINT NOT NULL\n"
-                                            ");");
+    auto created = connection.execute_batch("CREATE TABLE IF NOT EXISTS " + kTable
+        + " (\n"
+          "    version BIGINT PRIMARY KEY,\n"
+          "    description TEXT NOT NULL,\n"
+          "    installed_on TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,\n"
+          "    success BOOLEAN NOT NULL,\n"
+          "    checksum BLOB NOT NULL,\n"
+          "    execution_time BIGINT NOT NULL\n"
+          ");");
     if (!created) {
         return fail("while executing migrations: " + created.error().message);
     }
@@ -132,17 +133,20 @@ Result<> apply(Connection& connection, const Migration& migration, const std::st
     const auto started = std::chrono::steady_clock::now();
     if (auto ran = connection.execute_batch(migration.sql); !ran) {
         roll_back(db);
-        return fail("while executing migration " + std::to_string(migration.version) + ": " + ran.error().message);
+        return fail(
+            "while executing migration " + std::to_string(migration.version) + ": " + ran.error().message);
     }
-    Statement record(db, "INSERT INTO " + kTable +
-                             " (version, description, success, checksum, execution_time) VALUES (?1, ?2, TRUE, ?3, -1)");
+    Statement record(db,
+        "INSERT INTO " + kTable
+            + " (version, description, success, checksum, execution_time) VALUES (?1, ?2, TRUE, ?3, -1)");
     record.bind(1, migration.version).bind(2, migration.description).bind(3, checksum, true);
     if (!record.run() || !connection.execute_batch("COMMIT")) {
         std::string error = bookkeeping_error(db);
         roll_back(db);
         return fail(std::move(error));
     }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
+    const auto elapsed
+        = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
     Statement timing(db, "UPDATE " + kTable + " SET execution_time = ?1 WHERE version = ?2");
     if (!timing.bind(1, static_cast<std::int64_t>(elapsed.count())).bind(2, migration.version).run()) {
         return fail(bookkeeping_error(db));
@@ -169,8 +173,8 @@ Result<> run_migrations(Connection& connection, const std::vector<Migration>& mi
         return tl::unexpected(partial.error());
     }
     if (*partial) {
-        return fail("migration " + std::to_string(**partial) + " is partially applied; fix and remove row from `" +
-                    kTable + "` table");
+        return fail("migration " + std::to_string(**partial)
+            + " is partially applied; fix and remove row from `" + kTable + "` table");
     }
     auto applied = applied_migrations(db);
     if (!applied) {
@@ -178,22 +182,23 @@ Result<> run_migrations(Connection& connection, const std::vector<Migration>& mi
     }
     for (const auto& row : *applied) {
         const bool known = std::any_of(resolved.begin(), resolved.end(),
-                                       [&](const Migration* migration) { return migration->version == row.version; });
+            [&](const Migration* migration) { return migration->version == row.version; });
         if (!known) {
-            return fail("migration " + std::to_string(row.version) +
-                        " was previously applied but is missing in the resolved migrations");
+            return fail("migration " + std::to_string(row.version)
+                + " was previously applied but is missing in the resolved migrations");
         }
     }
     for (const Migration* migration : resolved) {
         const std::string checksum = sha384(migration->sql);
         const auto recorded = std::find_if(applied->begin(), applied->end(),
-                                           [&](const Applied& row) { return row.version == migration->version; });
+            [&](const Applied& row) { return row.version == migration->version; });
         if (recorded == applied->end()) {
             if (auto done = apply(connection, *migration, checksum); !done) {
                 return done;
             }
         } else if (recorded->checksum != checksum) {
-            return fail("migration " + std::to_string(migration->version) + " was previously applied but has been modified");
+            return fail("migration " + std::to_string(migration->version)
+                + " was previously applied but has been modified");
         }
     }
     return {};

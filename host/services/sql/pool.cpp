@@ -278,7 +278,8 @@ void Pool::reap()
         }
         auto due = waiters_.empty() ? Clock::time_point::max() : waiters_.front().deadline;
         for (Slot* slot : std::vector<Slot*>(idle_)) {
-            const auto slot_due = std::min(slot->idle_since + options_.idle_timeout, slot->opened + options_.max_lifetime);
+            const auto slot_due
+                = std::min(slot->idle_since + options_.idle_timeout, slot->opened + options_.max_lifetime);
             if (slot_due <= now) {
                 retire_locked(slot);
             } else {

@@ -107,7 +107,7 @@ private:
     std::condition_variable reaper_wake_;
     std::condition_variable closing_;
     std::unordered_map<Slot*, std::unique_ptr<Slot>> slots_; // every connection not yet retired
-    std::vector<Slot*> idle_;                                 // most recently used last
+    std::vector<Slot*> idle_;                                // most recently used last
     std::deque<Waiter> waiters_;
     std::vector<std::unique_ptr<Slot>> retired_; // their threads are stopped by the reaper
     Clock::time_point reaper_due_ = Clock::time_point::max();

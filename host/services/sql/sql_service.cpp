@@ -173,20 +173,22 @@ void SqlService::run_statement(Invocation& call)
     }
     const bool select = call.command == "select";
     auto statement = std::make_shared<StatementArgs>(std::move(*args));
-    pool->run([this, select, statement, reply = call.reply](Result<Connection*> connection) -> Pool::AfterRelease {
-        Result<Json> result;
-        if (!connection) {
-            result = tl::unexpected(connection.error());
-        } else {
-            try {
-                const auto& [db, query, values] = *statement;
-                result = select ? (*connection)->select(query, values) : (*connection)->execute(query, values);
-            } catch (const std::exception& error) {
-                result = fail(error.what());
+    pool->run(
+        [this, select, statement, reply = call.reply](Result<Connection*> connection) -> Pool::AfterRelease {
+            Result<Json> result;
+            if (!connection) {
+                result = tl::unexpected(connection.error());
+            } else {
+                try {
+                    const auto& [db, query, values] = *statement;
+                    result = select ? (*connection)->select(query, values)
+                                    : (*connection)->execute(query, values);
+                } catch (const std::exception& error) {
+                    result = fail(error.what());
+                }
             }
-        }
-        return [this, reply, result = std::move(result)]() mutable { answer(reply, std::move(result)); };
-    });
+            return [this, reply, result = std::move(result)]() mutable { answer(reply, std::move(result)); };
+        });
 }
 
 Result<Json> SqlService::close(const Json& args)

@@ -43,7 +43,8 @@ public:
 
     // Runs dispatched functions on this thread until `done` holds; false when the time limit
     // (a guard against hanging, not a measure) passes first.
-    bool run_until(const std::function<bool()>& done, std::optional<std::chrono::milliseconds> limit = std::nullopt)
+    bool run_until(
+        const std::function<bool()>& done, std::optional<std::chrono::milliseconds> limit = std::nullopt)
     {
         const auto deadline = std::chrono::steady_clock::now() + limit.value_or(std::chrono::hours(24 * 365));
         std::unique_lock lock(mutex_);
@@ -75,7 +76,7 @@ inline Result<Json> call(Service& service, LoopHost& host, std::string command, 
 {
     std::optional<Result<Json>> answer;
     service.invoke(Invocation{std::move(command), std::move(args), "main",
-                              [&answer](Result<Json> result) { answer = std::move(result); }});
+        [&answer](Result<Json> result) { answer = std::move(result); }});
     if (!host.run_until([&] { return answer.has_value(); }, std::chrono::minutes(2))) {
         return fail("no answer came");
     }

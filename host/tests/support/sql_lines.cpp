@@ -70,11 +70,11 @@ public:
         }
         ++pending_;
         std::size_t& pending = pending_;
-        service_.invoke(pirm::Invocation{name, request.value("args", Json::object()), "main",
-                                         [id, &pending](pirm::Result<Json> result) {
-                                             --pending;
-                                             write_answer(id, result);
-                                         }});
+        service_.invoke(pirm::Invocation{
+            name, request.value("args", Json::object()), "main", [id, &pending](pirm::Result<Json> result) {
+                --pending;
+                write_answer(id, result);
+            }});
     }
 
 private:
