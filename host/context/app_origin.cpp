@@ -10,7 +10,7 @@ std::string lower(std::string_view text)
 {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
@@ -35,11 +35,11 @@ OriginKind classify_origin(std::string_view page_url, const AppOrigin& origin)
     if (equals_ignoring_case(host, origin.host))
         return OriginKind::local;
     std::string lower_host = lower(host);
-    bool own_protocol = std::any_of(origin.custom_protocols.begin(), origin.custom_protocols.end(),
-                                    [&](const std::string& protocol) {
-                                        std::string prefix = lower(protocol) + ".";
-                                        return lower_host.size() > prefix.size() && lower_host.starts_with(prefix);
-                                    });
+    bool own_protocol = std::any_of(
+        origin.custom_protocols.begin(), origin.custom_protocols.end(), [&](const std::string& protocol) {
+            std::string prefix = lower(protocol) + ".";
+            return lower_host.size() > prefix.size() && lower_host.starts_with(prefix);
+        });
     return own_protocol ? OriginKind::local : OriginKind::remote;
 }
 

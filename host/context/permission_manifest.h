@@ -24,7 +24,7 @@ struct Grant {
     std::vector<std::string> windows;  // patterns for the calling window's label ("*" = any run)
     std::vector<std::string> webviews; // patterns for the calling web view's label
     OriginKind origin = OriginKind::local;
-    std::string remote_url;            // for a remote grant: the page addresses it admits
+    std::string remote_url; // for a remote grant: the page addresses it admits
     std::optional<std::uint32_t> scope_id;
 };
 
@@ -45,7 +45,7 @@ public:
 
     // The grants of the key that match the caller; empty when the key is denied or not granted.
     std::vector<const Grant*> resolve(std::string_view key, std::string_view window, std::string_view webview,
-                                      const CallOrigin& origin) const;
+        const CallOrigin& origin) const;
 
     // The scope a service applies to everything it is given; nullptr when it has none.
     const Scope* global_scope(std::string_view service) const;

@@ -32,11 +32,12 @@ bool wildcard_match(std::string_view pattern, std::string_view text, WildcardOpt
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             star_text = t;
-        } else if (p < pattern.size() && fold(pattern[p], options.ignore_case) == fold(text[t], options.ignore_case)) {
+        } else if (p < pattern.size()
+            && fold(pattern[p], options.ignore_case) == fold(text[t], options.ignore_case)) {
             ++p;
             ++t;
         } else if (star != std::string_view::npos
-                   && (options.star_crosses_separators || !is_separator(text[star_text]))) {
+            && (options.star_crosses_separators || !is_separator(text[star_text]))) {
             p = star + 1;
             t = ++star_text;
         } else {

@@ -51,22 +51,25 @@ protected:
     testing::FakeWindowSystem windows;
     WindowService window_service{windows};
     // The file service knows its commands, not the two scope names the manifest also grants.
-    RecordingService fs{"fs", {"copy_file", "create", "exists", "ftruncate", "mkdir", "read_dir", "read_file",
-                               "read_text_file", "read_text_file_lines", "read_text_file_lines_next", "remove",
-                               "rename", "truncate", "write", "write_file", "write_text_file"}};
+    RecordingService fs{"fs",
+        {"copy_file", "create", "exists", "ftruncate", "mkdir", "read_dir", "read_file", "read_text_file",
+            "read_text_file_lines", "read_text_file_lines_next", "remove", "rename", "truncate", "write",
+            "write_file", "write_text_file"}};
     RecordingService sql{"sql", {"close", "execute", "load", "select"}};
-    std::map<std::string, Service*, std::less<>> services{{"fs", &fs}, {"sql", &sql}, {"window", &window_service}};
-    CommandRouter router{manifest, AppOrigin{"pirm-app", "localhost", {"pirm-app"}}, [this](std::string_view group) {
-                             auto entry = services.find(group);
-                             return entry == services.end() ? nullptr : entry->second;
-                         }};
+    std::map<std::string, Service*, std::less<>> services{
+        {"fs", &fs}, {"sql", &sql}, {"window", &window_service}};
+    CommandRouter router{
+        manifest, AppOrigin{"pirm-app", "localhost", {"pirm-app"}}, [this](std::string_view group) {
+            auto entry = services.find(group);
+            return entry == services.end() ? nullptr : entry->second;
+        }};
 
-    std::vector<Result<Json>> run(const std::string& key, const std::string& page = app_page,
-                                  const std::string& window = "main")
+    std::vector<Result<Json>> run(
+        const std::string& key, const std::string& page = app_page, const std::string& window = "main")
     {
         std::vector<Result<Json>> answers;
         router.handle(BridgeCall{key, Json::object(), window, window, page},
-                      [&](Result<Json> answer) { answers.push_back(std::move(answer)); });
+            [&](Result<Json> answer) { answers.push_back(std::move(answer)); });
         return answers;
     }
 };
@@ -91,35 +94,40 @@ TEST_F(CommandCheck, AnswersOrRefusesEachCallWithTheFixedTexts)
         {"plugin:fs|seek", app_page, "main", std::nullopt, "Command plugin:fs|seek not allowed by ACL"},
         {"plugin:fs|fstat", app_page, "main", std::nullopt, "Command plugin:fs|fstat not allowed by ACL"},
         {"plugin:window|set_title", app_page, "main", std::nullopt,
-         "Command plugin:window|set_title not allowed by ACL"},
-        {"plugin:window|close", app_page, "main", std::nullopt, "Command plugin:window|close not allowed by ACL"},
+            "Command plugin:window|set_title not allowed by ACL"},
+        {"plugin:window|close", app_page, "main", std::nullopt,
+            "Command plugin:window|close not allowed by ACL"},
         // Granted, but no service answers.
         {"plugin:tray|new", app_page, "main", std::nullopt, "Command new not found"},
         {"plugin:menu|popup", app_page, "main", std::nullopt, "Command popup not found"},
         {"plugin:fs|scope-app-index", app_page, "main", std::nullopt, "Command scope-app-index not found"},
         // Keys are compared whole, letter case included.
         {"plugin:SQL|select", app_page, "main", std::nullopt, "Command plugin:SQL|select not allowed by ACL"},
-        {"plugin:sql|select ", app_page, "main", std::nullopt, "Command plugin:sql|select  not allowed by ACL"},
+        {"plugin:sql|select ", app_page, "main", std::nullopt,
+            "Command plugin:sql|select  not allowed by ACL"},
         {"plugin:sql", app_page, "main", std::nullopt, "Command plugin:sql not allowed by ACL"},
         // Without the prefix nothing is checked and nothing answers.
         {"sql|select", app_page, "main", std::nullopt, "Command sql|select not found"},
         {"PLUGIN:sql|select", app_page, "main", std::nullopt, "Command PLUGIN:sql|select not found"},
         {"", other_site, "main", std::nullopt, "Command  not found"},
         // Another window, or a page of another origin, is granted nothing.
-        {"plugin:sql|select", app_page, "second", std::nullopt, "Command plugin:sql|select not allowed by ACL"},
-        {"plugin:sql|select", other_site, "main", std::nullopt, "Command plugin:sql|select not allowed by ACL"},
+        {"plugin:sql|select", app_page, "second", std::nullopt,
+            "Command plugin:sql|select not allowed by ACL"},
+        {"plugin:sql|select", other_site, "main", std::nullopt,
+            "Command plugin:sql|select not allowed by ACL"},
         {"plugin:sql|select", "pirm-app://localhost:8080/", "main", std::nullopt,
-         "Command plugin:sql|select not allowed by ACL"},
+            "Command plugin:sql|select not allowed by ACL"},
         {"plugin:sql|select", "pirm-app://evil@localhost/", "main", std::nullopt,
-         "Command plugin:sql|select not allowed by ACL"},
+            "Command plugin:sql|select not allowed by ACL"},
         {"plugin:sql|select", "pirm-app://localhost.example.com/", "main", std::nullopt,
-         "Command plugin:sql|select not allowed by ACL"},
+            "Command plugin:sql|select not allowed by ACL"},
         {"plugin:sql|select", "https://localhost/", "main", std::nullopt,
-         "Command plugin:sql|select not allowed by ACL"},
-        {"plugin:sql|select", "about:blank", "main", std::nullopt, "Command plugin:sql|select not allowed by ACL"},
+            "Command plugin:sql|select not allowed by ACL"},
+        {"plugin:sql|select", "about:blank", "main", std::nullopt,
+            "Command plugin:sql|select not allowed by ACL"},
         // Pages under the origin, and hosts named after the program's own protocol, are its own.
-        {"plugin:sql|load", "PIRM-APP://LocalHost/abc/transactions?x=1#y", "main", Json{{"reached", "sql|load"}},
-         ""},
+        {"plugin:sql|load", "PIRM-APP://LocalHost/abc/transactions?x=1#y", "main",
+            Json{{"reached", "sql|load"}}, ""},
         {"plugin:sql|load", "pirm-app://pirm-app.ipc/", "main", Json{{"reached", "sql|load"}}, ""},
     };
     for (const CheckCase& c : cases) {
@@ -165,13 +173,24 @@ TEST(PermissionManifest, GrantsEachGroupItsCommandsToTheMainWindowOnly)
         EXPECT_FALSE(grants[0].scope_id.has_value());
     }
     const std::map<std::string, int> expected = {
-        {"app", 7},  {"deep-link", 1}, {"event", 4},      {"fs", 18}, {"image", 5},    {"menu", 22}, {"opener", 2},
-        {"path", 8}, {"resources", 1}, {"sql", 4}, {"tray", 11}, {"webview", 4}, {"window", 26},
+        {"app", 7},
+        {"deep-link", 1},
+        {"event", 4},
+        {"fs", 18},
+        {"image", 5},
+        {"menu", 22},
+        {"opener", 2},
+        {"path", 8},
+        {"resources", 1},
+        {"sql", 4},
+        {"tray", 11},
+        {"webview", 4},
+        {"window", 26},
     };
     EXPECT_EQ(per_group, expected);
     EXPECT_TRUE(manifest.denied().empty());
     for (const char* key : {"plugin:window|set_size", "plugin:window|set_position", "plugin:window|create",
-                            "plugin:window|destroy", "plugin:fs|read", "plugin:fs|write_dir"})
+             "plugin:window|destroy", "plugin:fs|read", "plugin:fs|write_dir"})
         EXPECT_FALSE(manifest.allowed().contains(key)) << key;
 }
 

@@ -70,7 +70,8 @@ TEST_F(Events, PageEmitsReachListenersOfTheTargetWindowOrAll)
 {
     listen("saved", 1, "main");
     listen("saved", 2, "second");
-    ASSERT_TRUE(call(events, "emit_to", {{"target", "second"}, {"event", "saved"}, {"payload", 5}}).has_value());
+    ASSERT_TRUE(
+        call(events, "emit_to", {{"target", "second"}, {"event", "saved"}, {"payload", 5}}).has_value());
     ASSERT_EQ(page.deliveries.size(), 1u);
     EXPECT_EQ(page.deliveries[0].callback, 2);
     EXPECT_EQ(page.deliveries[0].message["payload"], 5);

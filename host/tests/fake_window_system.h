@@ -32,7 +32,8 @@ public:
 class FakeWindowSystem : public WindowSystem {
 public:
     std::map<std::string, FakeWindow, std::less<>> windows{{"main", FakeWindow{}}};
-    std::vector<Monitor> screens{{"left", {0, 0}, {1920, 1080}, 1.0}, {"right", {1920, 0}, {2560, 1440}, 1.25}};
+    std::vector<Monitor> screens{
+        {"left", {0, 0}, {1920, 1080}, 1.0}, {"right", {1920, 0}, {2560, 1440}, 1.25}};
 
     std::vector<std::string> window_labels() const override
     {

@@ -70,7 +70,8 @@ TEST(WebviewService, ListsEachWindowsWebView)
 {
     testing::FakeWindowSystem windows;
     WebviewService service(windows);
-    EXPECT_EQ(answer(service, "get_all_webviews"), Json::array({Json{{"label", "main"}, {"windowLabel", "main"}}}));
+    EXPECT_EQ(
+        answer(service, "get_all_webviews"), Json::array({Json{{"label", "main"}, {"windowLabel", "main"}}}));
     EXPECT_EQ(answer(service, "webview_size"), (Json{{"width", 1000}, {"height", 750}}));
     EXPECT_FALSE(call(service, "internal_toggle_devtools").has_value());
 }
@@ -102,7 +103,8 @@ TEST(PathService, WorksOnPathTexts)
         {"resolve", {{"paths", {"x", "/a/b", "../c"}}}, "/a/c"},
         {"resolve_directory", {{"directory", "download"}, {"path", "x.xlsx"}}, "/home/u/Downloads/x.xlsx"},
         {"resolve_directory", {{"directory", "appData"}}, "/home/u/.local/share/com.user.pirm"},
-        {"resolve_directory", {{"directory", "appConfig"}, {"path", "/abs"}}, "/home/u/.config/com.user.pirm/abs"},
+        {"resolve_directory", {{"directory", "appConfig"}, {"path", "/abs"}},
+            "/home/u/.config/com.user.pirm/abs"},
         {"resolve_directory", {{"directory", "nowhere"}}, nullptr},
         {"join", {{"paths", "/a"}}, nullptr},
     };
@@ -114,7 +116,8 @@ TEST(PathService, WorksOnPathTexts)
         else
             EXPECT_EQ(result.value_or(Json("<refused>")), c.expected);
     }
-    EXPECT_EQ(answer(path, "resolve", {{"paths", {"rel"}}}), (std::filesystem::current_path() / "rel").string());
+    EXPECT_EQ(
+        answer(path, "resolve", {{"paths", {"rel"}}}), (std::filesystem::current_path() / "rel").string());
 }
 
 class ClosingResource : public Resource {
@@ -212,7 +215,7 @@ TEST(OpenerService, OpensAddressesWithinItsScopeOnly)
     EXPECT_TRUE(call(opener, "open_url", {{"url", "https://example.com/a"}}).has_value());
     EXPECT_TRUE(call(opener, "open_url", {{"url", "mailto:a@example.com"}, {"with", nullptr}}).has_value());
     for (Json args : {Json{{"url", "file:///etc/passwd"}}, Json{{"url", "HTTPS://example.com"}},
-                      Json{{"url", "https://example.com"}, {"with", "firefox"}}}) {
+             Json{{"url", "https://example.com"}, {"with", "firefox"}}}) {
         auto refused = call(opener, "open_url", args);
         ASSERT_FALSE(refused.has_value());
         EXPECT_EQ(refused.error().message, "Not allowed to open url " + args["url"].get<std::string>());

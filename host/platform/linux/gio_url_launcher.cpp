@@ -58,8 +58,8 @@ Result<> GioUrlLauncher::reveal(const std::string& path)
     }
     const char* uris[] = {file_uri, nullptr};
     g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                           "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
-                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, open_folder_instead, folder_uri);
+        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, open_folder_instead, folder_uri);
     g_free(file_uri);
     g_object_unref(bus);
     return {};

@@ -19,10 +19,8 @@ Monitor describe(GdkMonitor* monitor, int index)
     int scale = gdk_monitor_get_scale_factor(monitor);
     const char* model = gdk_monitor_get_model(monitor);
     std::string name = model != nullptr ? model : "Monitor " + std::to_string(index + 1);
-    return Monitor{name,
-                   {scaled(area.x, scale), scaled(area.y, scale)},
-                   {scaled(area.width, scale), scaled(area.height, scale)},
-                   static_cast<double>(scale)};
+    return Monitor{name, {scaled(area.x, scale), scaled(area.y, scale)},
+        {scaled(area.width, scale), scaled(area.height, scale)}, static_cast<double>(scale)};
 }
 
 int index_of(GdkDisplay* display, GdkMonitor* monitor)
@@ -139,7 +137,8 @@ std::optional<std::string> GtkWindowPort::theme() const
     GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window_));
     gboolean prefer_dark = FALSE;
     gchar* theme_name = nullptr;
-    g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme_name, nullptr);
+    g_object_get(
+        settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme_name, nullptr);
     std::string name = theme_name != nullptr ? theme_name : "";
     g_free(theme_name);
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -179,7 +178,7 @@ PixelSize GtkWindowPort::webview_size() const
 {
     int scale = gtk_widget_get_scale_factor(GTK_WIDGET(webview_));
     return {scaled(gtk_widget_get_allocated_width(GTK_WIDGET(webview_)), scale),
-            scaled(gtk_widget_get_allocated_height(GTK_WIDGET(webview_)), scale)};
+        scaled(gtk_widget_get_allocated_height(GTK_WIDGET(webview_)), scale)};
 }
 
 Result<> GtkWindowPort::toggle_devtools()
@@ -203,13 +202,14 @@ GtkWindowSystem::~GtkWindowSystem()
 void GtkWindowSystem::add(std::string label, GtkWindow* window, WebKitWebView* webview)
 {
     gulong handler = g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
-    entries_.push_back(Entry{std::move(label), window, handler, std::make_unique<GtkWindowPort>(window, webview)});
+    entries_.push_back(
+        Entry{std::move(label), window, handler, std::make_unique<GtkWindowPort>(window, webview)});
 }
 
 void GtkWindowSystem::on_destroy(GtkWidget* widget, gpointer self)
 {
     std::erase_if(static_cast<GtkWindowSystem*>(self)->entries_,
-                  [widget](const Entry& entry) { return GTK_WIDGET(entry.window) == widget; });
+        [widget](const Entry& entry) { return GTK_WIDGET(entry.window) == widget; });
 }
 
 WebKitWebView* GtkWindowSystem::webview(std::string_view label) const

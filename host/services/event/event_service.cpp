@@ -101,7 +101,7 @@ void EventService::deliver(std::string_view event, const Json& payload, const st
         if (listener.event != event || (window != nullptr && listener.window != *window))
             continue;
         channel_.dispatch(listener.window, listener.callback,
-                          Json{{"event", listener.event}, {"id", listener.id}, {"payload", payload}});
+            Json{{"event", listener.event}, {"id", listener.id}, {"payload", payload}});
     }
 }
 

@@ -39,7 +39,8 @@ char fold(char c)
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size()
-           && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) { return fold(a) == fold(b); });
+        && std::equal(
+            prefix.begin(), prefix.end(), text.begin(), [](char a, char b) { return fold(a) == fold(b); });
 }
 
 } // namespace

@@ -27,8 +27,8 @@ ImageService::ImageService(ResourceTable& resources, ImageDecoder& decoder, cons
             return tl::unexpected(height.error());
         if (*width <= 0 || *height <= 0 || *width > UINT32_MAX || *height > UINT32_MAX
             || static_cast<std::uint64_t>(*width) * static_cast<std::uint64_t>(*height) * 4 != rgba->size())
-            return fail("the pixels do not make a " + std::to_string(*width) + " by " + std::to_string(*height)
-                        + " RGBA image");
+            return fail("the pixels do not make a " + std::to_string(*width) + " by "
+                + std::to_string(*height) + " RGBA image");
         Image image;
         image.width = static_cast<std::uint32_t>(*width);
         image.height = static_cast<std::uint32_t>(*height);

@@ -122,7 +122,8 @@ Result<Json> PathService::resolve_directory(const Invocation& call) const
     if (!path)
         return tl::unexpected(path.error());
 
-    auto own = [this](const std::string& folder) { return folder.empty() ? folder : folder + "/" + identifier_; };
+    auto own
+        = [this](const std::string& folder) { return folder.empty() ? folder : folder + "/" + identifier_; };
     const std::pair<const char*, std::string> bases[] = {
         {"home", folders_.home},
         {"data", folders_.data_home},

@@ -15,7 +15,9 @@ WebviewService::WebviewService(WindowSystem& windows)
         return list;
     });
     add("webview_position", [this](const Invocation& call) -> Result<Json> {
-        return target_window(windows_, call).map([](WindowPort* w) { return to_json(w->webview_position()); });
+        return target_window(windows_, call).map([](WindowPort* w) {
+            return to_json(w->webview_position());
+        });
     });
     add("webview_size", [this](const Invocation& call) -> Result<Json> {
         return target_window(windows_, call).map([](WindowPort* w) { return to_json(w->webview_size()); });

@@ -16,10 +16,8 @@ Json to_json(PixelPosition position)
 
 Json to_json(const Monitor& monitor)
 {
-    return Json{{"name", monitor.name},
-                {"position", to_json(monitor.position)},
-                {"size", to_json(monitor.size)},
-                {"scaleFactor", monitor.scale_factor}};
+    return Json{{"name", monitor.name}, {"position", to_json(monitor.position)},
+        {"size", to_json(monitor.size)}, {"scaleFactor", monitor.scale_factor}};
 }
 
 Json to_json(const std::optional<Monitor>& monitor)

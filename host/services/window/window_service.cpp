@@ -51,12 +51,18 @@ WindowService::WindowService(WindowSystem& windows)
     });
 
     const std::pair<const char*, WindowFlag> flags[] = {
-        {"is_always_on_top", WindowFlag::always_on_top}, {"is_closable", WindowFlag::closable},
-        {"is_decorated", WindowFlag::decorated},         {"is_enabled", WindowFlag::enabled},
-        {"is_focused", WindowFlag::focused},             {"is_fullscreen", WindowFlag::fullscreen},
-        {"is_maximizable", WindowFlag::maximizable},     {"is_maximized", WindowFlag::maximized},
-        {"is_minimizable", WindowFlag::minimizable},     {"is_minimized", WindowFlag::minimized},
-        {"is_resizable", WindowFlag::resizable},         {"is_visible", WindowFlag::visible},
+        {"is_always_on_top", WindowFlag::always_on_top},
+        {"is_closable", WindowFlag::closable},
+        {"is_decorated", WindowFlag::decorated},
+        {"is_enabled", WindowFlag::enabled},
+        {"is_focused", WindowFlag::focused},
+        {"is_fullscreen", WindowFlag::fullscreen},
+        {"is_maximizable", WindowFlag::maximizable},
+        {"is_maximized", WindowFlag::maximized},
+        {"is_minimizable", WindowFlag::minimizable},
+        {"is_minimized", WindowFlag::minimized},
+        {"is_resizable", WindowFlag::resizable},
+        {"is_visible", WindowFlag::visible},
     };
     for (auto [command, flag] : flags)
         add_query(command, [flag](WindowPort& w) { return Json(w.flag(flag)); });
@@ -68,8 +74,10 @@ WindowService::WindowService(WindowSystem& windows)
             list.push_back(to_json(monitor));
         return list;
     });
-    add("primary_monitor", [this](const Invocation&) -> Result<Json> { return to_json(windows_.primary_monitor()); });
-    add("cursor_position", [this](const Invocation&) -> Result<Json> { return to_json(windows_.cursor_position()); });
+    add("primary_monitor",
+        [this](const Invocation&) -> Result<Json> { return to_json(windows_.primary_monitor()); });
+    add("cursor_position",
+        [this](const Invocation&) -> Result<Json> { return to_json(windows_.cursor_position()); });
     add("monitor_from_point", [this](const Invocation& call) -> Result<Json> {
         auto x = number_arg(call.args, "x");
         auto y = number_arg(call.args, "y");
