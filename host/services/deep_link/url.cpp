@@ -333,12 +333,12 @@ std::string Url::href() const
         if (!username.empty() || !password.empty()) {
             out += username;
             if (!password.empty())
-                out += ":" + password;
+                out.append(1, ':').append(password);
             out += '@';
         }
         out += *host;
         if (port)
-            out += ":" + std::to_string(*port);
+            out.append(1, ':').append(std::to_string(*port));
     }
     if (has_opaque_path) {
         out += path.front();
@@ -347,12 +347,12 @@ std::string Url::href() const
         if (!host && path.size() > 1 && path.front().empty())
             out += "/.";
         for (const auto& segment : path)
-            out += "/" + segment;
+            out.append(1, '/').append(segment);
     }
     if (query)
-        out += "?" + *query;
+        out.append(1, '?').append(*query);
     if (fragment)
-        out += "#" + *fragment;
+        out.append(1, '#').append(*fragment);
     return out;
 }
 

@@ -168,7 +168,10 @@ Result<std::string> parse_opaque_url_host(std::u32string_view input)
         auto address = parse_ipv6(input.substr(1, input.size() - 2));
         if (!address)
             return tl::unexpected(address.error());
-        return "[" + serialize_ipv6(*address) + "]";
+        std::string host(1, '[');
+        host += serialize_ipv6(*address);
+        host += ']';
+        return host;
     }
     std::string host;
     for (const char32_t c : input) {
