@@ -1,0 +1,44 @@
+import type { SqlDatabase } from "./sql-client";
+
+export type DriverMethod = "run" | "all" | "values" | "get";
+
+/** Rows as lists of column values; "get" answers one such list, or undefined when there is none. */
+export type DriverAnswer =
+  { rows: unknown[][] } | { rows: unknown[] | undefined };
+
+export type ProxyDriver = (
+  sql: string,
+  params: unknown[],
+  method: DriverMethod,
+) => Promise<DriverAnswer>;
+
+const selectStatement = /^\s*select\b/i;
+
+export function isSelectStatement(sql: string): boolean {
+  return selectStatement.test(sql);
+}
+
+/**
+ * Runs each statement of the query builder through the SQL service: selects through "select",
+ * everything else through "execute". A failure is written to the console and passed on unchanged.
+ */
+export function createProxyDriver(
+  database: Pick<SqlDatabase, "select" | "execute">,
+): ProxyDriver {
+  return async (sql, params, method) => {
+    try {
+      if (!isSelectStatement(sql)) {
+        await database.execute(sql, params);
+        return { rows: method === "get" ? undefined : [] };
+      }
+      // The service keys each row by column name in column order; the builder maps by position.
+      const rows = (await database.select(sql, params)).map((row) =>
+        Object.values(row),
+      );
+      return { rows: method === "all" || method === "values" ? rows : rows[0] };
+    } catch (failure) {
+      console.error(failure);
+      throw failure;
+    }
+  };
+}

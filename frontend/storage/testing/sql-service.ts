@@ -1,0 +1,129 @@
+// Test support: the host's real SQL service, run as the `pirm-sql-lines` executable that answers
+// JSON lines, stands in for the bridge so that storage code is tested against real SQLite, real
+// binding rules and the service's own error texts.
+import { spawn } from "node:child_process";
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { describe } from "vitest";
+import type { Invoke } from "../sql-client";
+
+const executable = process.env.PIRM_SQL_SERVICE;
+
+export interface SqlService {
+  /** Answers the bridge's "plugin:sql|…" commands; rejects with the service's error text. */
+  invoke: Invoke;
+  /** The folder the service keeps its databases in ($XDG_DATA_HOME/com.user.pirm). */
+  dataDir: string;
+  /** Ends the service and removes its data. */
+  stop(): Promise<void>;
+}
+
+/**
+ * Runs the suite against the SQL service. Without PIRM_SQL_SERVICE the suite is skipped on a
+ * developer's machine and fails under CI, where a missing service must not pass unnoticed.
+ */
+export function describeWithSqlService(name: string, body: () => void): void {
+  if (!executable && !process.env.CI) {
+    describe.skip(
+      `${name} (skipped: set PIRM_SQL_SERVICE to the pirm-sql-lines executable)`,
+      body,
+    );
+    return;
+  }
+  describe(name, body);
+}
+
+/** Starts a service over a fresh, empty data folder. */
+export async function startSqlService(): Promise<SqlService> {
+  if (!executable) {
+    throw new Error(
+      "PIRM_SQL_SERVICE is not set: build pirm-sql-lines and pass its absolute path",
+    );
+  }
+  const dataHome = await mkdtemp(join(tmpdir(), "pirm-sql-"));
+  const child = spawn(executable, [], {
+    env: { ...process.env, XDG_DATA_HOME: dataHome },
+    stdio: ["pipe", "pipe", "inherit"],
+  });
+  const pending = new Map<
+    number,
+    { resolve(value: unknown): void; reject(reason: unknown): void }
+  >();
+  let nextId = 1;
+  let ended: Error | undefined;
+
+  const exited = new Promise<void>((resolve) => {
+    const end = (reason: Error) => {
+      ended ??= reason;
+      for (const waiter of pending.values()) waiter.reject(ended);
+      pending.clear();
+      resolve();
+    };
+    child.once("error", end);
+    child.once("exit", (code, signal) =>
+      end(new Error(`pirm-sql-lines ended (${signal ?? code})`)),
+    );
+  });
+
+  // A write after the service died fails here; the exit handler already rejects every waiter.
+  child.stdin.on("error", () => {});
+
+  createInterface({ input: child.stdout }).on("line", (line) => {
+    const answer = JSON.parse(line) as {
+      id: number;
+      ok?: unknown;
+      error?: string;
+    };
+    const waiter = pending.get(answer.id);
+    pending.delete(answer.id);
+    if (!waiter) return;
+    if ("error" in answer) waiter.reject(answer.error);
+    else waiter.resolve(answer.ok);
+  });
+
+  const invoke = (<T>(
+    key: string,
+    args: Record<string, unknown>,
+  ): Promise<T> => {
+    const cmd = /^plugin:sql\|(\w+)$/.exec(key)?.[1];
+    if (!cmd)
+      return Promise.reject(
+        new Error(`the SQL service does not answer ${key}`),
+      );
+    if (ended) return Promise.reject(ended);
+    const id = nextId++;
+    return new Promise<T>((resolve, reject) => {
+      pending.set(id, { resolve, reject });
+      child.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`);
+    });
+  }) as Invoke;
+
+  return {
+    invoke,
+    dataDir: join(dataHome, "com.user.pirm"),
+    async stop() {
+      child.stdin.end();
+      const stopping = setTimeout(() => child.kill(), 5000);
+      await exited;
+      clearTimeout(stopping);
+      await rm(dataHome, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Makes the service the page's host bridge, for code that reaches it through `shell/bridge`. */
+export function installAsBridge(service: SqlService): void {
+  Object.defineProperty(window, "__PIRM_INTERNALS__", {
+    configurable: true,
+    value: {
+      invoke: (key: string, args: Record<string, unknown>) =>
+        service.invoke(key, args),
+      registerCallback: () => {
+        throw new Error("the SQL service sends no events");
+      },
+      unregisterCallback: () => {},
+    },
+  });
+}
