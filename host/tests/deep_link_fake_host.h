@@ -1,9 +1,9 @@
 #pragma once
 
+#include "context/app_context.h"
 #include "services/service_host.h"
 
 #include <condition_variable>
-#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -16,9 +16,11 @@ namespace pirm::testing {
 // the test runs them, and emitted events are recorded.
 class FakeServiceHost final : public ServiceHost {
 public:
-    explicit FakeServiceHost(Folders folders = {})
+    explicit FakeServiceHost(Folders folders = {}, std::string identifier = "com.user.pirm-test")
         : m_folders(std::move(folders))
     {
+        m_context.config.identifier = std::move(identifier);
+        m_context.config.product_name = "pirm";
     }
 
     void dispatch(std::function<void()> fn) override
@@ -33,7 +35,7 @@ public:
         events.emplace_back(std::string(event), payload);
     }
 
-    const AppContext& context() const override { std::abort(); }
+    const AppContext& context() const override { return m_context; }
     const Folders& folders() const override { return m_folders; }
 
     // Runs the next dispatched function, waiting for one; false when none came in time.
@@ -52,6 +54,7 @@ public:
     std::vector<std::pair<std::string, Json>> events;
 
 private:
+    AppContext m_context;
     Folders m_folders;
     std::mutex m_mutex;
     std::condition_variable m_queued;

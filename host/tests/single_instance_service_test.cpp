@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 using testing::FakeServiceHost;
 using Role = SingleInstanceService::Role;
 
+// FakeServiceHost's identifier.
 const std::string identifier = "com.user.pirm-test";
 
 class SingleInstanceServiceTest : public ::testing::Test {
@@ -35,8 +36,7 @@ protected:
     std::unique_ptr<SingleInstanceService> service(HandOver launch)
     {
         return std::make_unique<SingleInstanceService>(
-            identifier, std::move(launch), [this](const HandOver& h) { received.push_back(h); },
-            [this] { ++ended; });
+            std::move(launch), [this](const HandOver& h) { received.push_back(h); }, [this] { ++ended; });
     }
 
     fs::path root;
@@ -113,7 +113,7 @@ TEST_F(SingleInstanceServiceTest, ALaunchInAnotherProcessExitsWithStatusZero)
     if (child == 0) {
         // The real ending of a launch that handed over.
         FakeServiceHost child_host(folders);
-        SingleInstanceService later(identifier, {"/w", {"/opt/pirm", "pirm://auth#a=b|c"}}, [](const HandOver&) {});
+        SingleInstanceService later({"/w", {"/opt/pirm", "pirm://auth#a=b|c"}}, [](const HandOver&) {});
         (void)later.init(Json::object(), child_host);
         ::_exit(3); // only reached when the launch did not hand over
     }

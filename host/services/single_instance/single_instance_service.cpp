@@ -1,5 +1,6 @@
 #include "services/single_instance/single_instance_service.h"
 
+#include "context/app_context.h"
 #include "services/service_host.h"
 #include "services/single_instance/instance_names.h"
 
@@ -9,10 +10,8 @@
 
 namespace pirm {
 
-SingleInstanceService::SingleInstanceService(std::string identifier, HandOver launch, OnSecondLaunch on_second_launch,
-    EndProcess end_process)
-    : m_identifier(std::move(identifier))
-    , m_launch(std::move(launch))
+SingleInstanceService::SingleInstanceService(HandOver launch, OnSecondLaunch on_second_launch, EndProcess end_process)
+    : m_launch(std::move(launch))
     , m_on_second_launch(std::move(on_second_launch))
     , m_end_process(std::move(end_process))
 {
@@ -22,7 +21,7 @@ Result<> SingleInstanceService::init(const Json&, ServiceHost& host)
 {
     const std::string& runtime_dir = host.folders().runtime_dir;
     make_private_folder(runtime_dir);
-    const InstancePaths paths = instance_paths(instance_names(m_identifier), runtime_dir);
+    const InstancePaths paths = instance_paths(instance_names(host.context().config.identifier), runtime_dir);
 
     auto lock = std::make_unique<InstanceLock>(paths.lock);
     if (lock->state() == InstanceLock::State::held_elsewhere) {
