@@ -18,7 +18,8 @@ namespace {
 
 using namespace pirm;
 
-const HandOver sign_in {"/home/user", {"/opt/pirm/pirm", "pirm://auth#access_token=ya29.a0AfB_byC&expires_in=3599&state=s"}};
+const HandOver sign_in{
+    "/home/user", {"/opt/pirm/pirm", "pirm://auth#access_token=ya29.a0AfB_byC&expires_in=3599&state=s"}};
 
 // Runs dispatched functions one after another, as the GLib main loop does.
 class MainThread {
@@ -88,7 +89,7 @@ BENCHMARK(BM_HandOverRoundTrip)->UseRealTime();
 
 void BM_PayloadAndDeepLinkRule(benchmark::State& state)
 {
-    const DeepLinkConfig config {{"pirm"}};
+    const DeepLinkConfig config{{"pirm"}};
     for (auto _ : state) {
         const HandOver received = parse_hand_over_payload(build_hand_over_payload(sign_in));
         benchmark::DoNotOptimize(deep_link_of(received.arguments, config));

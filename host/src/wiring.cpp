@@ -29,8 +29,9 @@ void register_host_services(ServiceList& services, StartupHook& hook, Platform& 
     // A launch's own link is taken when deep links start; a later launch's, when it is handed over.
     auto deep_link = std::make_unique<DeepLinkService>(launch_arguments());
     DeepLinkService* links = deep_link.get();
-    services.add(std::make_unique<SingleInstanceService>(HandOver {launch_working_directory(), launch_arguments()},
-        [links](const HandOver& hand_over) { on_second_launch(links, hand_over, std::cout); }));
+    services.add(
+        std::make_unique<SingleInstanceService>(HandOver{launch_working_directory(), launch_arguments()},
+            [links](const HandOver& hand_over) { on_second_launch(links, hand_over, std::cout); }));
     services.add(std::move(deep_link));
     hook = [links](ServiceHost& host) { return start_up_hook(*links, host); };
 }

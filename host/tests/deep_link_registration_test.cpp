@@ -83,7 +83,7 @@ TEST(SchemeRegistry, DropsTheExtendedLengthPrefixOnlyWhenThePathStaysValid)
 
 TEST(DesktopEntry, RunsTheExecutableWithTheURLAsItsOneArgument)
 {
-    const SchemeHandler handler {"com.user.pirm", "pirm", "/opt/pirm/pirm", {"pirm"}};
+    const SchemeHandler handler{"com.user.pirm", "pirm", "/opt/pirm/pirm", {"pirm"}};
     const auto entry = desktop_entry(handler);
     ASSERT_TRUE(entry);
     EXPECT_EQ(*entry,
@@ -132,7 +132,8 @@ TEST(MimeappsList, SetsTheDefaultHandlerAndKeepsEverythingElse)
             "[Default Applications]\ntext/html=firefox.desktop\n" + line + "\n[Added Associations]\nx=y\n"},
         {"earlier handler replaced", "[Default Applications]\nx-scheme-handler/pirm=old.desktop\nz=1\n",
             "[Default Applications]\n" + line + "z=1\n"},
-        {"duplicates collapse", "[Default Applications]\nx-scheme-handler/pirm = a.desktop\nx-scheme-handler/pirm=b\n",
+        {"duplicates collapse",
+            "[Default Applications]\nx-scheme-handler/pirm = a.desktop\nx-scheme-handler/pirm=b\n",
             "[Default Applications]\n" + line},
         {"same key elsewhere untouched", "[Added Associations]\nx-scheme-handler/pirm=old.desktop;\n",
             "[Added Associations]\nx-scheme-handler/pirm=old.desktop;\n\n[Default Applications]\n" + line},
@@ -167,11 +168,13 @@ TEST_F(SchemeRegistrationFiles, RewritesBothFilesAtEveryStart)
     std::ofstream(config / "mimeapps.list") << "[Default Applications]\nx-scheme-handler/pirm=old.desktop\n";
 
     for (const std::string exe : {"/first/place/pirm", "/second/place/pirm"}) {
-        ASSERT_TRUE(register_url_schemes({"com.user.pirm", "pirm", exe, {"pirm"}}, data.string(), config.string()));
+        ASSERT_TRUE(
+            register_url_schemes({"com.user.pirm", "pirm", exe, {"pirm"}}, data.string(), config.string()));
         EXPECT_NE(read(data / "applications" / "com.user.pirm.desktop").find("Exec=\"" + exe + "\" %u"),
             std::string::npos);
     }
-    EXPECT_EQ(read(config / "mimeapps.list"), "[Default Applications]\nx-scheme-handler/pirm=com.user.pirm.desktop\n");
+    EXPECT_EQ(read(config / "mimeapps.list"),
+        "[Default Applications]\nx-scheme-handler/pirm=com.user.pirm.desktop\n");
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(data / "applications"), fs::directory_iterator()), 1);
 }
@@ -185,8 +188,8 @@ TEST_F(SchemeRegistrationFiles, WritesThroughALinkedMimeappsList)
     std::ofstream(dotfiles / "mimeapps.list") << "[Default Applications]\ntext/html=firefox.desktop\n";
     fs::create_symlink(dotfiles / "mimeapps.list", config / "mimeapps.list");
 
-    ASSERT_TRUE(register_url_schemes({"com.user.pirm", "pirm", "/opt/pirm", {"pirm"}}, (root / "data").string(),
-        config.string()));
+    ASSERT_TRUE(register_url_schemes(
+        {"com.user.pirm", "pirm", "/opt/pirm", {"pirm"}}, (root / "data").string(), config.string()));
     EXPECT_TRUE(fs::is_symlink(config / "mimeapps.list"));
     EXPECT_EQ(read(dotfiles / "mimeapps.list"),
         "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/pirm=com.user.pirm.desktop\n");

@@ -8,7 +8,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const DeepLinkConfig pirm_scheme {{"pirm"}};
+const DeepLinkConfig pirm_scheme{{"pirm"}};
 
 TEST(DeepLinkRule, AcceptsOnlyTheOneArgumentThatIsAURLOfAConfiguredScheme)
 {
@@ -40,15 +40,16 @@ TEST(DeepLinkRule, AcceptsOnlyTheOneArgumentThatIsAURLOfAConfiguredScheme)
 
 TEST(DeepLinkRule, NoSchemeMatchesWithoutSchemes)
 {
-    EXPECT_EQ(deep_link_of({"/p", "pirm://auth"}, DeepLinkConfig {}), std::nullopt);
-    EXPECT_EQ(deep_link_of({"/p", "other://auth"}, DeepLinkConfig {{"pirm", "other"}}), "other://auth");
+    EXPECT_EQ(deep_link_of({"/p", "pirm://auth"}, DeepLinkConfig{}), std::nullopt);
+    EXPECT_EQ(deep_link_of({"/p", "other://auth"}, DeepLinkConfig{{"pirm", "other"}}), "other://auth");
 }
 
 TEST(DeepLinkConfig, ReadsTheDesktopSchemes)
 {
-    const auto config = parse_deep_link_config(Json::parse(R"({"desktop": {"schemes": ["pirm", "pirm-dev"]}})"));
+    const auto config
+        = parse_deep_link_config(Json::parse(R"({"desktop": {"schemes": ["pirm", "pirm-dev"]}})"));
     ASSERT_TRUE(config && *config);
-    EXPECT_EQ((*config)->schemes, (Strings {"pirm", "pirm-dev"}));
+    EXPECT_EQ((*config)->schemes, (Strings{"pirm", "pirm-dev"}));
 
     for (const Json& none : {Json::object(), Json(nullptr)}) {
         const auto absent = parse_deep_link_config(none);

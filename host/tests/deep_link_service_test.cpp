@@ -36,7 +36,8 @@ TEST(DeepLinkService, TheLaunchsOwnLinkBecomesCurrent)
     EXPECT_EQ(get_current(service), Json::parse(R"(["pirm://auth#access_token=x&expires_in=3599&state=s"])"));
     ASSERT_EQ(host.events.size(), 1u);
     EXPECT_EQ(host.events[0].first, "deep-link://new-url");
-    EXPECT_EQ(host.events[0].second, Json::parse(R"(["pirm://auth#access_token=x&expires_in=3599&state=s"])"));
+    EXPECT_EQ(
+        host.events[0].second, Json::parse(R"(["pirm://auth#access_token=x&expires_in=3599&state=s"])"));
 }
 
 TEST(DeepLinkService, SecondLaunchesSendOnlyLinksAndAlwaysWriteTheLine)

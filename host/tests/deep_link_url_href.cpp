@@ -12,7 +12,8 @@ int main()
     auto results = nlohmann::json::array();
     for (const auto& text : nlohmann::json::parse(input)) {
         const auto url = pirm::parse_absolute_url(text.get<std::string>());
-        results.push_back(url ? nlohmann::json {{"href", url->href()}} : nlohmann::json {{"error", url.error().message}});
+        results.push_back(
+            url ? nlohmann::json{{"href", url->href()}} : nlohmann::json{{"error", url.error().message}});
     }
     std::cout << results.dump() << '\n';
     return 0;

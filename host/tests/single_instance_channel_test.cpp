@@ -90,8 +90,8 @@ TEST_F(InstanceChannelTest, TheSenderIsAnsweredOnlyAfterTheHandOverWasHandled)
     ASSERT_TRUE(server);
 
     const std::string payload = build_hand_over_payload({"/home/u", {"/opt/pirm", "pirm://auth#a=1"}});
-    auto answer = std::async(std::launch::async,
-        [&] { return send_instance_message(socket_path, hand_over_message, payload); });
+    auto answer = std::async(
+        std::launch::async, [&] { return send_instance_message(socket_path, hand_over_message, payload); });
 
     // The hand-over waits for the main thread; the sender waits with it.
     EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
@@ -99,7 +99,7 @@ TEST_F(InstanceChannelTest, TheSenderIsAnsweredOnlyAfterTheHandOverWasHandled)
     EXPECT_EQ(answer.get(), 1u);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].working_directory, "/home/u");
-    EXPECT_EQ(received[0].arguments, (std::vector<std::string> {"/opt/pirm", "pirm://auth#a=1"}));
+    EXPECT_EQ(received[0].arguments, (std::vector<std::string>{"/opt/pirm", "pirm://auth#a=1"}));
 }
 
 TEST_F(InstanceChannelTest, AnotherMessageNumberIsAnsweredAndIgnored)
@@ -120,7 +120,7 @@ TEST_F(InstanceChannelTest, NobodyListeningMeansNoAnswer)
 
     // A socket file left behind by an instance that has ended.
     const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, socket_path.c_str());
     ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
@@ -163,7 +163,7 @@ TEST_F(InstanceChannelTest, AnOversizedMessageIsDropped)
     ASSERT_TRUE(server);
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, socket_path.c_str());
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);

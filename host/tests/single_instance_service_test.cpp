@@ -65,7 +65,7 @@ TEST_F(SingleInstanceServiceTest, ALaterLaunchHandsOverAndEnds)
     EXPECT_EQ(ended, 1);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].working_directory, "/tmp/cwd");
-    EXPECT_EQ(received[0].arguments, (std::vector<std::string> {"/opt/pirm", "pirm://auth#t=1"}));
+    EXPECT_EQ(received[0].arguments, (std::vector<std::string>{"/opt/pirm", "pirm://auth#t=1"}));
 }
 
 TEST_F(SingleInstanceServiceTest, AfterTheFirstInstanceExitsTheNextLaunchIsFirstAndNothingWasRemoved)
@@ -124,7 +124,7 @@ TEST_F(SingleInstanceServiceTest, ALaunchInAnotherProcessExitsWithStatusZero)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     ASSERT_EQ(received.size(), 1u);
     // The "|" inside the URL splits it in two.
-    EXPECT_EQ(received[0].arguments, (std::vector<std::string> {"/opt/pirm", "pirm://auth#a=b", "c"}));
+    EXPECT_EQ(received[0].arguments, (std::vector<std::string>{"/opt/pirm", "pirm://auth#a=b", "c"}));
 }
 
 } // namespace

@@ -31,7 +31,8 @@ TEST(HandOverPayload, IsTheFolderThenEachArgumentAfterABarEndedByAZeroByte)
         std::string payload;
     };
     const Case cases[] = {
-        {{"/home/u", {"/opt/pirm", "pirm://auth#a=1"}}, std::string("/home/u|/opt/pirm|pirm://auth#a=1") + '\0'},
+        {{"/home/u", {"/opt/pirm", "pirm://auth#a=1"}},
+            std::string("/home/u|/opt/pirm|pirm://auth#a=1") + '\0'},
         {{"/home/u", {"/opt/pirm"}}, std::string("/home/u|/opt/pirm") + '\0'},
         // A folder that could not be read goes as an empty piece.
         {{"", {"/opt/pirm", "x"}}, std::string("|/opt/pirm|x") + '\0'},
@@ -80,11 +81,11 @@ TEST(Utf8Lossy, ReplacesEachMaximalInvalidSubpartOnce)
     const Case cases[] = {
         {"plain ascii", "plain ascii"},
         {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x92\xb6", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x92\xb6"},
-        {"a\x80z", "a\uFFFDz"},                  // stray continuation byte
-        {"\xe2\x82z", "\uFFFDz"},                // truncated sequence: one replacement
-        {"\xf0\x9f\x98", "\uFFFD"},              // truncated at the end
-        {"\xc0\xaf", "\uFFFD\uFFFD"},            // overlong lead byte
-        {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate's encoding
+        {"a\x80z", "a\uFFFDz"},                           // stray continuation byte
+        {"\xe2\x82z", "\uFFFDz"},                         // truncated sequence: one replacement
+        {"\xf0\x9f\x98", "\uFFFD"},                       // truncated at the end
+        {"\xc0\xaf", "\uFFFD\uFFFD"},                     // overlong lead byte
+        {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},           // a surrogate's encoding
         {"\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
         {"\xe0\x80\x80", "\uFFFD\uFFFD\uFFFD"},
     };
@@ -113,7 +114,8 @@ TEST(SecondLaunchLine, QuotesEachArgument)
         EXPECT_EQ(quote_argument_list(c.arguments), c.list);
 
     EXPECT_EQ(second_launch_line({"/opt/pirm", "pirm://x"}),
-        "a new app instance was opened with [\"/opt/pirm\", \"pirm://x\"] and the deep link event was already "
+        "a new app instance was opened with [\"/opt/pirm\", \"pirm://x\"] and the deep link event was "
+        "already "
         "triggered\n");
 }
 

@@ -26,7 +26,8 @@ Result<std::optional<DeepLinkConfig>> parse_deep_link_config(const Json& entry)
 {
     if (entry.is_null() || (entry.is_object() && entry.empty()))
         return std::optional<DeepLinkConfig>();
-    const auto invalid = [](const std::string& why) { return fail("invalid deep-link configuration: " + why); };
+    const auto invalid
+        = [](const std::string& why) { return fail("invalid deep-link configuration: " + why); };
     if (!entry.is_object() || !entry.contains("desktop") || !entry["desktop"].is_object())
         return invalid("expected {\"desktop\": {\"schemes\": [...]}}");
     const Json& schemes = entry["desktop"].value("schemes", Json::array());
@@ -43,7 +44,8 @@ Result<std::optional<DeepLinkConfig>> parse_deep_link_config(const Json& entry)
     return std::optional<DeepLinkConfig>(std::move(config));
 }
 
-std::optional<std::string> deep_link_of(const std::vector<std::string>& arguments, const DeepLinkConfig& config)
+std::optional<std::string> deep_link_of(
+    const std::vector<std::string>& arguments, const DeepLinkConfig& config)
 {
     if (arguments.size() != 2)
         return std::nullopt;

@@ -45,7 +45,7 @@ void DeepLinkService::apply(const std::vector<std::string>& arguments)
         return;
     {
         std::lock_guard lock(m_mutex);
-        m_current = std::vector<std::string> {*link};
+        m_current = std::vector<std::string>{*link};
     }
     if (m_host)
         m_host->emit(new_url_event, Json::array({*link}));

@@ -18,11 +18,20 @@ std::string escape_key_value(std::string_view value)
     std::string out;
     for (const char c : value) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -45,7 +54,7 @@ std::string_view trim(std::string_view text)
 std::vector<std::string> split_lines(std::string_view text)
 {
     std::vector<std::string> lines;
-    std::istringstream in {std::string(text)};
+    std::istringstream in{std::string(text)};
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
@@ -93,16 +102,23 @@ Result<std::string> desktop_entry(const SchemeHandler& handler)
         mime_types += handler_key(scheme) + ";";
     return "[Desktop Entry]\n"
            "Type=Application\n"
-           "Name=" + escape_key_value(handler.name) + "\n"
-           "Comment=URL:" + escape_key_value(handler.identifier) + " protocol\n"
-           "Exec=" + escape_key_value(exec_command(handler.executable)) + "\n"
-           "Terminal=false\n"
-           "NoDisplay=true\n"
-           "MimeType=" + mime_types + "\n";
+           "Name="
+        + escape_key_value(handler.name)
+        + "\n"
+          "Comment=URL:"
+        + escape_key_value(handler.identifier)
+        + " protocol\n"
+          "Exec="
+        + escape_key_value(exec_command(handler.executable))
+        + "\n"
+          "Terminal=false\n"
+          "NoDisplay=true\n"
+          "MimeType="
+        + mime_types + "\n";
 }
 
-std::string with_default_handlers(std::string_view mimeapps, std::string_view desktop_id,
-    const std::vector<std::string>& schemes)
+std::string with_default_handlers(
+    std::string_view mimeapps, std::string_view desktop_id, const std::vector<std::string>& schemes)
 {
     std::vector<std::string> lines = split_lines(mimeapps);
     for (const auto& scheme : schemes) {
@@ -147,7 +163,8 @@ std::string with_default_handlers(std::string_view mimeapps, std::string_view de
     return out;
 }
 
-Result<> register_url_schemes(const SchemeHandler& handler, const std::string& data_home, const std::string& config_home)
+Result<> register_url_schemes(
+    const SchemeHandler& handler, const std::string& data_home, const std::string& config_home)
 {
     auto entry = desktop_entry(handler);
     if (!entry)
@@ -160,7 +177,8 @@ Result<> register_url_schemes(const SchemeHandler& handler, const std::string& d
     auto existing = read_text_file(mimeapps_path);
     if (!existing)
         return tl::unexpected(existing.error());
-    return write_text_file(config_home, "mimeapps.list", with_default_handlers(*existing, id, handler.schemes));
+    return write_text_file(
+        config_home, "mimeapps.list", with_default_handlers(*existing, id, handler.schemes));
 }
 
 } // namespace pirm

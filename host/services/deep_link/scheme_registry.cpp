@@ -14,8 +14,8 @@ constexpr std::size_t max_name_length = 255;
 
 bool is_forbidden_in_name(char32_t c)
 {
-    return c < 0x20 || c == U'<' || c == U'>' || c == U':' || c == U'"' || c == U'/' || c == U'\\' || c == U'|'
-        || c == U'?' || c == U'*';
+    return c < 0x20 || c == U'<' || c == U'>' || c == U':' || c == U'"' || c == U'/' || c == U'\\'
+        || c == U'|' || c == U'?' || c == U'*';
 }
 
 char32_t ascii_upper(char32_t c)
@@ -87,8 +87,8 @@ bool is_ordinary_drive_path(std::u32string_view path)
 
 } // namespace
 
-std::vector<RegistryValue> scheme_registry_values(std::string_view identifier, std::string_view scheme,
-    std::string_view executable)
+std::vector<RegistryValue> scheme_registry_values(
+    std::string_view identifier, std::string_view scheme, std::string_view executable)
 {
     const std::string key = "Software\\Classes\\" + std::string(scheme);
     const std::string exe = registry_executable_path(executable);

@@ -15,8 +15,8 @@ struct RegistryValue {
 
 // The values that make the executable the current user's handler of a URL scheme on Windows,
 // in the order they are written.
-std::vector<RegistryValue> scheme_registry_values(std::string_view identifier, std::string_view scheme,
-    std::string_view executable);
+std::vector<RegistryValue> scheme_registry_values(
+    std::string_view identifier, std::string_view scheme, std::string_view executable);
 
 // The executable's path as the registry names it: without the extended-length prefix "\\?\"
 // when the rest is a drive path that stays valid without it, else unchanged.

@@ -16,7 +16,8 @@ Result<> start_up_hook(const DeepLinkService& deep_link, ServiceHost& host)
     if (!executable)
         return tl::unexpected(executable.error());
     const AppConfig& config = host.context().config;
-    const SchemeHandler handler {config.identifier, config.product_name, *executable, deep_link.config()->schemes};
+    const SchemeHandler handler{
+        config.identifier, config.product_name, *executable, deep_link.config()->schemes};
     return register_url_schemes(handler, host.folders().data_home, host.folders().config_home);
 }
 

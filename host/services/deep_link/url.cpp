@@ -216,7 +216,8 @@ Result<State> Parser::authority(char32_t c)
                 m_password_token_seen = true;
                 continue;
             }
-            append_percent_encoded(m_password_token_seen ? m_url.password : m_url.username, code_point, in_userinfo_set);
+            append_percent_encoded(
+                m_password_token_seen ? m_url.password : m_url.username, code_point, in_userinfo_set);
         }
         m_buffer.clear();
         return State::authority;
@@ -312,7 +313,7 @@ State Parser::path(char32_t c)
 
 bool is_special_scheme(std::string_view scheme)
 {
-    static constexpr std::array<std::string_view, 6> special {"ftp", "file", "http", "https", "ws", "wss"};
+    static constexpr std::array<std::string_view, 6> special{"ftp", "file", "http", "https", "ws", "wss"};
     for (const auto s : special) {
         if (s == scheme)
             return true;

@@ -19,14 +19,9 @@ int hex_value(char32_t c)
 
 bool is_forbidden_host_code_point(char32_t c)
 {
-    switch (c) {
-    case 0x00: case 0x09: case 0x0A: case 0x0D: case U' ': case U'#': case U'/': case U':':
-    case U'<': case U'>': case U'?': case U'@': case U'[': case U'\\': case U']': case U'^':
-    case U'|':
-        return true;
-    default:
-        return false;
-    }
+    using namespace std::string_view_literals;
+    static constexpr auto forbidden = U"\0\t\n\r #/:<>?@[\\]^|"sv;
+    return forbidden.find(c) != std::u32string_view::npos;
 }
 
 // Reads the dotted IPv4 tail of an IPv6 address into two pieces.
@@ -71,7 +66,7 @@ Result<Ipv6Address> parse_ipv6(std::u32string_view input)
 {
     const auto at = [&](std::size_t i) { return i < input.size() ? input[i] : end_of_input; };
     const auto invalid = [] { return fail("invalid IPv6 address"); };
-    Ipv6Address address {};
+    Ipv6Address address{};
     int piece_index = 0;
     int compress = -1;
     std::size_t pointer = 0;

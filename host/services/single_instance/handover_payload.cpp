@@ -33,7 +33,8 @@ HandOver parse_hand_over_payload(std::string_view payload)
     }
     HandOver hand_over;
     hand_over.working_directory = std::move(pieces.front());
-    hand_over.arguments.assign(std::make_move_iterator(pieces.begin() + 1), std::make_move_iterator(pieces.end()));
+    hand_over.arguments.assign(
+        std::make_move_iterator(pieces.begin() + 1), std::make_move_iterator(pieces.end()));
     return hand_over;
 }
 

@@ -52,9 +52,10 @@ bool make_address(const std::string& path, sockaddr_un& address)
 
 bool peer_is_this_user(int fd)
 {
-    ucred credentials {};
+    ucred credentials{};
     socklen_t length = sizeof credentials;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::geteuid();
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0
+        && credentials.uid == ::geteuid();
 }
 
 bool send_all(int fd, const void* data, std::size_t size)
@@ -89,8 +90,8 @@ bool receive_all(int fd, void* data, std::size_t size)
 
 } // namespace
 
-std::optional<std::uint32_t> send_instance_message(const std::string& socket_path, std::uint32_t number,
-    std::string_view payload)
+std::optional<std::uint32_t> send_instance_message(
+    const std::string& socket_path, std::uint32_t number, std::string_view payload)
 {
     sockaddr_un address;
     if (!make_address(socket_path, address) || payload.size() > max_payload)
@@ -156,7 +157,7 @@ void InstanceServer::Shared::serve(const std::shared_ptr<Shared>& self)
 void InstanceServer::Shared::answer(int client, const std::shared_ptr<Shared>& self)
 {
     // A sender that connects and stalls must not block the launches behind it for long.
-    const timeval timeout {sender_timeout_seconds, 0};
+    const timeval timeout{sender_timeout_seconds, 0};
     ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     std::uint32_t header[2];
     if (!receive_all(client, header, sizeof header) || header[1] > max_payload)
@@ -193,8 +194,8 @@ bool InstanceServer::Shared::hand_over(HandOver hand_over, const std::shared_ptr
     return pending->done;
 }
 
-Result<std::unique_ptr<InstanceServer>> InstanceServer::listen(const std::string& socket_path, Dispatch dispatch,
-    Receive receive)
+Result<std::unique_ptr<InstanceServer>> InstanceServer::listen(
+    const std::string& socket_path, Dispatch dispatch, Receive receive)
 {
     sockaddr_un address;
     if (!make_address(socket_path, address))

@@ -19,8 +19,8 @@ namespace pirm {
 
 // Sends one message and waits for the answer. Empty when nobody of this user listens at the
 // path; an answer of 0 when the receiver went away before answering.
-std::optional<std::uint32_t> send_instance_message(const std::string& socket_path, std::uint32_t number,
-    std::string_view payload);
+std::optional<std::uint32_t> send_instance_message(
+    const std::string& socket_path, std::uint32_t number, std::string_view payload);
 
 // Receives hand-overs on a thread of its own and has each handled where `dispatch` runs it
 // (the main thread), answering the sender only once it has been handled.
@@ -30,8 +30,8 @@ public:
     using Receive = std::function<void(const HandOver&)>;
 
     // Listens at the path, replacing a socket file left by an earlier instance.
-    static Result<std::unique_ptr<InstanceServer>> listen(const std::string& socket_path, Dispatch dispatch,
-        Receive receive);
+    static Result<std::unique_ptr<InstanceServer>> listen(
+        const std::string& socket_path, Dispatch dispatch, Receive receive);
 
     // Stops listening; a hand-over not yet handled is dropped. The socket file stays.
     ~InstanceServer();

@@ -18,12 +18,24 @@ void append_quoted(std::string& out, const std::string& text)
     out += '"';
     for (const char32_t c : decode_utf8_lossy(text)) {
         switch (c) {
-        case U'\\': out += "\\\\"; break;
-        case U'"': out += "\\\""; break;
-        case U'\0': out += "\\0"; break;
-        case U'\t': out += "\\t"; break;
-        case U'\n': out += "\\n"; break;
-        case U'\r': out += "\\r"; break;
+        case U'\\':
+            out += "\\\\";
+            break;
+        case U'"':
+            out += "\\\"";
+            break;
+        case U'\0':
+            out += "\\0";
+            break;
+        case U'\t':
+            out += "\\t";
+            break;
+        case U'\n':
+            out += "\\n";
+            break;
+        case U'\r':
+            out += "\\r";
+            break;
         default:
             if (is_control(c)) {
                 char escape[16];

@@ -10,7 +10,8 @@
 
 namespace pirm {
 
-SingleInstanceService::SingleInstanceService(HandOver launch, OnSecondLaunch on_second_launch, EndProcess end_process)
+SingleInstanceService::SingleInstanceService(
+    HandOver launch, OnSecondLaunch on_second_launch, EndProcess end_process)
     : m_launch(std::move(launch))
     , m_on_second_launch(std::move(on_second_launch))
     , m_end_process(std::move(end_process))

@@ -29,7 +29,8 @@ public:
     // `launch` is this process's own working directory and arguments; `on_second_launch` runs
     // on the main thread for each hand-over received; `end_process` ends a launch that handed
     // over (by default with the exit status 0). The names come from the context's identifier.
-    SingleInstanceService(HandOver launch, OnSecondLaunch on_second_launch, EndProcess end_process = end_after_hand_over);
+    SingleInstanceService(
+        HandOver launch, OnSecondLaunch on_second_launch, EndProcess end_process = end_after_hand_over);
 
     std::string_view name() const override { return "single-instance"; }
     Result<> init(const Json& config, ServiceHost& host) override;
