@@ -84,14 +84,14 @@ export function TabsList({
     <div ref={wrapperRef} className="relative">
       <TabsPrimitive.List
         className={mergeClassNames(
-          "bg-muted text-muted-foreground flex w-fit items-center justify-center rounded-md p-1",
+          "flex w-fit items-center justify-center rounded-md bg-muted p-1 text-muted-foreground",
           className,
         )}
         {...props}
       />
       <div
         aria-hidden="true"
-        className="bg-background pointer-events-none absolute rounded-md shadow-sm transition-all duration-300 ease-[cubic-bezier(.4,0,.2,1)]"
+        className="pointer-events-none absolute rounded-md bg-background shadow-sm transition-all duration-300 ease-[cubic-bezier(.4,0,.2,1)]"
         style={box}
       />
     </div>
@@ -105,7 +105,7 @@ export function TabsTrigger({
   return (
     <TabsPrimitive.Trigger
       className={mergeClassNames(
-        "focus-visible:ring-ring data-[state=active]:text-foreground relative z-10 inline-flex items-center justify-center gap-1.5 rounded-sm px-3 py-1 text-sm font-medium whitespace-nowrap transition-colors focus-visible:ring-2 focus-visible:outline-none disabled:pointer-events-none disabled:opacity-50 [&_svg]:pointer-events-none [&_svg]:shrink-0 [&_svg:not([class*='size-'])]:size-4",
+        "relative z-10 inline-flex items-center justify-center gap-1.5 rounded-sm px-3 py-1 text-sm font-medium whitespace-nowrap transition-colors focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none disabled:pointer-events-none disabled:opacity-50 data-[state=active]:text-foreground [&_svg]:pointer-events-none [&_svg]:shrink-0 [&_svg:not([class*='size-'])]:size-4",
         className,
       )}
       {...props}
@@ -120,7 +120,7 @@ export function TabsContent({
   return (
     <TabsPrimitive.Content
       className={mergeClassNames(
-        "focus-visible:ring-ring mt-2 focus-visible:ring-2 focus-visible:outline-none",
+        "mt-2 focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none",
         className,
       )}
       {...props}
