@@ -100,7 +100,7 @@ export function createLedger(db: AppDb): Ledger {
     const days = await readDaysOf(db, accountId);
     if (days.length === 0) return;
     await renumberDays(db, days);
-    // Just before the account's first transaction, which is now order 0 of the first day.
+    // Before every transaction of the account's first day, whose orders now start at 0.
     const start = { date: days[0].date, order: -1 };
     await rewriteBalancesAfter(db, accountId, carryFromPlace(accountId, start));
   }
