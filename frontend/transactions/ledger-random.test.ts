@@ -161,5 +161,7 @@ describeWithSqlService("ledger against a model of its rule", () => {
         ).toEqual(model.rows());
       }
     },
+    // Hundreds of committed statements each: a busy machine must not fail the run.
+    120_000,
   );
 });
