@@ -16,11 +16,6 @@
 #include "services/sql/sql_service.h"
 #include "services/window/webview_service.h"
 #include "services/window/window_service.h"
-#include "services/deep_link/deep_link_service.h"
-#include "services/deep_link/second_launch.h"
-#include "services/deep_link/start_up_hook.h"
-#include "services/single_instance/process_launch.h"
-#include "services/single_instance/single_instance_service.h"
 #include "src/command_router.h"
 
 #include <iostream>
