@@ -11,9 +11,15 @@ for bench in "$build"/bench/*_bench; do
   "$bench"
 done
 
+echo "== front-end benchmarks (vitest bench, through pirm-sql-lines)"
+(cd frontend && PIRM_SQL_SERVICE="$(realpath "../$build")/pirm-sql-lines" npx vitest bench --run)
+
 echo "== startup_bench"
 if [ -z "${DISPLAY:-}" ]; then
   xvfb-run -a -s "-screen 0 1280x800x24" "$build/bench/startup_bench" "${STARTUP_RUNS:-15}"
 else
   "$build/bench/startup_bench" "${STARTUP_RUNS:-15}"
 fi
+
+echo "== hand-over of a deep link (end to end)"
+(cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" node bench/handover.mjs "${HANDOVER_RUNS:-20}")
