@@ -25,3 +25,6 @@ with_display "$build/bench/bridge_bench" --benchmark_repetitions=20 --benchmark_
 
 echo "== startup_bench"
 with_display "$build/bench/startup_bench" "${STARTUP_RUNS:-15}"
+
+echo "== hand-over of a deep link (end to end)"
+(cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" node bench/handover.mjs "${HANDOVER_RUNS:-20}")

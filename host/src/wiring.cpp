@@ -1,16 +1,24 @@
 #include "src/wiring.h"
 
 #include "context/app_origin.h"
+#include "migrations/migration.h"
 #include "services/app/app_service.h"
 #include "services/event/event_service.h"
 #include "services/image/image_service.h"
 #include "services/opener/opener_service.h"
 #include "services/path/path_service.h"
 #include "services/resources/resources_service.h"
+#include "services/sql/sql_service.h"
 #include "services/window/webview_service.h"
 #include "services/window/window_service.h"
+#include "services/deep_link/deep_link_service.h"
+#include "services/deep_link/second_launch.h"
+#include "services/deep_link/start_up_hook.h"
+#include "services/single_instance/process_launch.h"
+#include "services/single_instance/single_instance_service.h"
 #include "src/command_router.h"
 
+#include <iostream>
 #include <memory>
 
 namespace pirm {
@@ -45,12 +53,23 @@ void register_shell_services(ServiceList& services, EventSink& events, Platform&
 }
 
 // The host's services, after the shell's, in this order: fs, sql (with the migration list under
-// "sqlite:app.db"), opener, single-instance, deep-link.
-void register_host_services(ServiceList& services, Platform& platform)
+// "sqlite:app.db"), opener, single-instance, deep-link. The hook registers the deep-link schemes.
+void register_host_services(ServiceList& services, StartupHook& hook, Platform& platform)
 {
+    services.add(
+        std::make_unique<sql::SqlService>(sql::MigrationLists{{"sqlite:app.db", load_migrations()}}));
     auto opener = std::make_unique<OpenerService>(platform.shell_ports().launcher);
     platform.add_page_script(std::string(opener->page_script()));
     services.add(std::move(opener));
+
+    // A launch's own link is taken when deep links start; a later launch's, when it is handed over.
+    auto deep_link = std::make_unique<DeepLinkService>(launch_arguments());
+    DeepLinkService* links = deep_link.get();
+    services.add(
+        std::make_unique<SingleInstanceService>(HandOver{launch_working_directory(), launch_arguments()},
+            [links](const HandOver& hand_over) { on_second_launch(links, hand_over, std::cout); }));
+    services.add(std::move(deep_link));
+    hook = [links](ServiceHost& host) { return start_up_hook(*links, host); };
 }
 
 // Every call is checked against the context's permission manifest and goes to the service of
@@ -69,7 +88,7 @@ StartupPlan wire(Platform& platform)
 {
     StartupPlan plan;
     register_shell_services(plan.services, plan.events, platform);
-    register_host_services(plan.services, platform);
+    register_host_services(plan.services, plan.hook, platform);
     plan.calls = &check_and_route;
     return plan;
 }
