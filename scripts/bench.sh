@@ -23,6 +23,9 @@ echo "== bridge_bench"
 with_display "$build/bench/bridge_bench" --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true
 
+echo "== front-end benchmarks (vitest bench, through pirm-sql-lines)"
+(cd frontend && PIRM_SQL_SERVICE="$(realpath "../$build")/pirm-sql-lines" npx vitest bench --run)
+
 echo "== startup_bench"
 with_display "$build/bench/startup_bench" "${STARTUP_RUNS:-15}"
 
