@@ -2,6 +2,7 @@ import assert from "node:assert/strict";
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
+import { crc32, deflateSync } from "node:zlib";
 import { By, Key } from "selenium-webdriver";
 import { createWorld, waitFor, withTimeout } from "../support/harness.mjs";
 
@@ -15,6 +16,9 @@ test("the page's calls are answered by the services or refused with the host's e
     const calls = [
       ["plugin:app|version", {}],
       ["plugin:window|title", {}],
+      ["plugin:window|inner_size", {}],
+      ["plugin:window|is_resizable", {}],
+      ["plugin:webview|get_all_webviews", {}],
       ["plugin:path|join", { paths: ["/a", "b/../c"] }],
       ["plugin:fs|read", { rid: 1, len: 8 }],
       ["plugin:window|set_title", { value: "other" }],
@@ -36,19 +40,22 @@ test("the page's calls are answered by the services or refused with the host's e
     }
     return answers;
   });
-  assert.deepEqual(Object.fromEntries(outcomes), {
-    "plugin:app|version": { ok: "0.1.0" },
-    "plugin:window|title": { ok: "pirm" },
-    "plugin:path|join": { ok: "/a/c" },
-    "plugin:fs|read": { error: "Command plugin:fs|read not allowed by ACL" },
-    "plugin:window|set_title": { error: "Command plugin:window|set_title not allowed by ACL" },
-    "plugin:tray|new": { error: "Command new not found" },
-    "plugin:menu|new": { error: "Command new not found" },
-    "plugin:fs|scope-app-index": { error: "Command scope-app-index not found" },
-    "plugin:opener|open_url": { error: "Not allowed to open url HTTPS://example.com/" },
-    "plugin:resources|close": { error: "resource id 4242 is invalid" },
-  });
-  assert.equal(outcomes[8][1].error, "Not allowed to open url file:///etc/passwd");
+  assert.deepEqual(outcomes, [
+    ["plugin:app|version", { ok: "0.1.0" }],
+    ["plugin:window|title", { ok: "pirm" }],
+    ["plugin:window|inner_size", { ok: { width: 800, height: 600 } }],
+    ["plugin:window|is_resizable", { ok: true }],
+    ["plugin:webview|get_all_webviews", { ok: [{ label: "main", windowLabel: "main" }] }],
+    ["plugin:path|join", { ok: "/a/c" }],
+    ["plugin:fs|read", { error: "Command plugin:fs|read not allowed by ACL" }],
+    ["plugin:window|set_title", { error: "Command plugin:window|set_title not allowed by ACL" }],
+    ["plugin:tray|new", { error: "Command new not found" }],
+    ["plugin:menu|new", { error: "Command new not found" }],
+    ["plugin:fs|scope-app-index", { error: "Command scope-app-index not found" }],
+    ["plugin:opener|open_url", { error: "Not allowed to open url file:///etc/passwd" }],
+    ["plugin:opener|open_url", { error: "Not allowed to open url HTTPS://example.com/" }],
+    ["plugin:resources|close", { error: "resource id 4242 is invalid" }],
+  ]);
 
   // An event reaches the page's listener through the bridge's dispatcher, until it unlistens.
   const delivered = await page.run(async () => {
@@ -74,7 +81,46 @@ test("the page's calls are answered by the services or refused with the host's e
     return { eventId, messages };
   });
   assert.deepEqual(delivered.messages, [{ event: "e2e/ping", id: delivered.eventId, payload: { n: 1 } }]);
+
+  // An image decoded by the desktop's decoder is held as a resource until the page closes it.
+  const pixels = [255, 0, 0, 255, 0, 0, 255, 128];
+  const image = await page.run(
+    async (bytes) => {
+      const bridge = window.__PIRM_INTERNALS__;
+      const rid = await bridge.invoke("plugin:image|from_bytes", { bytes });
+      const size = await bridge.invoke("plugin:image|size", { rid });
+      const rgba = await bridge.invoke("plugin:image|rgba", { rid });
+      await bridge.invoke("plugin:resources|close", { rid });
+      const closed = await bridge.invoke("plugin:image|size", { rid }).then(String, String);
+      return { size, rgba, closed: closed.replace(String(rid), "{rid}") };
+    },
+    [...png(2, 1, pixels)],
+  );
+  assert.deepEqual(image, { size: { width: 2, height: 1 }, rgba: pixels, closed: "resource id {rid} is invalid" });
 });
+
+// An 8-bit RGBA PNG file of the given pixels.
+function png(width, height, rgba) {
+  const chunk = (type, data) => {
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const checksum = Buffer.alloc(4);
+    checksum.writeUInt32BE(crc32(Buffer.concat([Buffer.from(type), data])));
+    return Buffer.concat([length, Buffer.from(type), data, checksum]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 6, 0, 0, 0], 8); // 8 bits, RGBA, no interlacing
+  const rows = [];
+  for (let y = 0; y < height; y++) rows.push(Buffer.from([0, ...rgba.slice(y * width * 4, (y + 1) * width * 4)]));
+  return Buffer.concat([
+    Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]),
+    chunk("IHDR", header),
+    chunk("IDAT", deflateSync(Buffer.concat(rows))),
+    chunk("IEND", Buffer.alloc(0)),
+  ]);
+}
 
 // A browser stand-in: the desktop's handler for web addresses in this world records each address.
 function registerAddressRecorder(world) {
