@@ -1,7 +1,7 @@
 // The storage module opens the database at its top level: nothing below runs, and nothing
 // renders, until the database is open and migrated (or at all, when that fails).
 import "@/storage";
-import "@/styles.css";
+import "@/index.css";
 import { createRoot } from "react-dom/client";
 import { App } from "@/shell/app";
 import { createAppRouter } from "@/shell/router";

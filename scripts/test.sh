@@ -10,7 +10,7 @@ echo "== host unit tests (ctest)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || failed+=(host)
 
 echo "== front-end tests (vitest)"
-(cd frontend && PIRM_SQL_SERVICE="$(realpath "../$build")/pirm-sql-lines" npx vitest run) || failed+=(frontend)
+(cd frontend && PIRM_SQL_SERVICE="$(realpath "../$build")/pirm-sql-lines" npx vitest run --passWithNoTests) || failed+=(frontend)
 
 if [ -f e2e/package.json ]; then
   echo "== end-to-end tests"

@@ -19,10 +19,13 @@ function installHost() {
       listeners.delete(eventId as number),
   };
   const bridge = {
-    invoke: vi.fn(async (key: string, args: Record<string, unknown>) => {
+    invoke: vi.fn((key: string, args: Record<string, unknown>) => {
       const command = commands[key];
-      if (!command) throw `Command ${key} not allowed by ACL`;
-      return command(args);
+      return command
+        ? Promise.resolve(command(args))
+        : // The host answers a refusal with its text alone, not an Error.
+          // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors
+          Promise.reject(`Command ${key} not allowed by ACL`);
     }),
     registerCallback(callback: (message: unknown) => void) {
       callbacks.set(nextCallback, callback);

@@ -138,16 +138,14 @@ describeWithSqlService("appDb over the SQL service", () => {
     await appDb
       .insert(subCategories)
       .values({ id: fruit, name: "Fruit", categoryId: food, accountId });
-    await appDb
-      .insert(transactions)
-      .values([
-        newTransaction(accountId, {
-          title: "Apples",
-          categoryId: food,
-          subCategoryId: fruit,
-        }),
-        newTransaction(accountId, { title: "Loose", isTemporary: true }),
-      ]);
+    await appDb.insert(transactions).values([
+      newTransaction(accountId, {
+        title: "Apples",
+        categoryId: food,
+        subCategoryId: fruit,
+      }),
+      newTransaction(accountId, { title: "Loose", isTemporary: true }),
+    ]);
 
     const account = await appDb.query.accounts.findFirst({
       where: eq(accounts.id, accountId),
@@ -270,18 +268,16 @@ describeWithSqlService("appDb over the SQL service", () => {
     };
     const id = createId();
     log.mockClear();
-    await appDb
-      .insert(widgets)
-      .values({
-        id,
-        name: "Spent",
-        x: 0,
-        y: 0,
-        width: 2,
-        height: 1,
-        config,
-        accountId,
-      });
+    await appDb.insert(widgets).values({
+      id,
+      name: "Spent",
+      x: 0,
+      y: 0,
+      width: 2,
+      height: 1,
+      config,
+      accountId,
+    });
 
     expect(loggedLines()[0]).toContain(
       `-- params: [${JSON.stringify(id)}, "Spent", 0, 0, 2, 1, ${JSON.stringify(JSON.stringify(config))}`,

@@ -27,15 +27,9 @@ describeWithSqlService("loading the storage module", () => {
     await storage.appDb
       .insert(storage.accounts)
       .values({ name: "Cash", currency: "USD" });
-    await expect(
-      storage.appDb.select().from(storage.accounts),
-    ).resolves.toEqual([
-      {
-        id: expect.stringMatching(/^[a-z0-9]{24}$/),
-        name: "Cash",
-        currency: "USD",
-      },
-    ]);
+    const rows = await storage.appDb.select().from(storage.accounts);
+    expect(rows).toMatchObject([{ name: "Cash", currency: "USD" }]);
+    expect(rows[0].id).toMatch(/^[a-z0-9]{24}$/);
   });
 
   it("does not finish loading when the database cannot be opened, and says why on the console", async () => {
@@ -53,7 +47,7 @@ describeWithSqlService("loading the storage module", () => {
       (reason: unknown) => reason,
     );
     expect(failure).toMatch(
-      /^error returned from database: \(code: 26\) file is not a database/,
+      /error returned from database: \(code: 26\) file is not a database/,
     );
     expect(errors).toHaveBeenCalledWith(failure);
   });

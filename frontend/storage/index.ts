@@ -5,7 +5,7 @@ import { createAppDb } from "./app-db";
 import { createProxyDriver } from "./proxy-driver";
 import { SqlDatabase } from "./sql-client";
 
-export const DATABASE_URL = "sqlite:app.db";
+const DATABASE_URL = "sqlite:app.db";
 
 async function loadDatabase(): Promise<SqlDatabase> {
   try {

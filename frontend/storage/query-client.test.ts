@@ -12,9 +12,8 @@ afterEach(() => {
 
 it("tries a failed load three more times, after 1, 2 and 4 seconds, then fails", async () => {
   const client = createQueryClient();
-  const load = vi.fn(async () => {
-    throw "error returned from database: (code: 5) database is locked";
-  });
+  const locked = new Error("database is locked");
+  const load = vi.fn(() => Promise.reject(locked));
   const observer = new QueryObserver(client, {
     queryKey: [QueryKeys.account],
     queryFn: load,
@@ -32,23 +31,22 @@ it("tries a failed load three more times, after 1, 2 and 4 seconds, then fails",
   expect(await callsAfter(60_000)).toBe(4);
   expect(observer.getCurrentResult()).toMatchObject({
     status: "error",
-    error: "error returned from database: (code: 5) database is locked",
+    error: locked,
   });
   unsubscribe();
 });
 
 it("does not retry a failed write", async () => {
   const client = createQueryClient();
-  const write = vi.fn(async () => {
-    throw "error returned from database: (code: 1555) UNIQUE constraint failed: accounts.id";
-  });
+  const refused = new Error("UNIQUE constraint failed: accounts.id");
+  const write = vi.fn(() => Promise.reject(refused));
   const outcome = client
     .getMutationCache()
     .build(client, { mutationFn: write })
     .execute(undefined)
     .catch((reason: unknown) => reason);
   await vi.advanceTimersByTimeAsync(60_000);
-  await expect(outcome).resolves.toMatch(/UNIQUE/);
+  await expect(outcome).resolves.toBe(refused);
   expect(write).toHaveBeenCalledTimes(1);
 });
 
@@ -57,7 +55,7 @@ it("counts a result as stale at once and drops it 5 minutes after the last view 
   const key = [QueryKeys.widget];
   const observer = new QueryObserver(client, {
     queryKey: key,
-    queryFn: async () => ["w1"],
+    queryFn: () => Promise.resolve(["w1"]),
   });
   const unsubscribe = observer.subscribe(() => {});
   await vi.advanceTimersByTimeAsync(0);

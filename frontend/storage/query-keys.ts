@@ -9,5 +9,3 @@ export const QueryKeys = {
   transaction: "transaction",
   widget: "widget",
 } as const;
-
-export type QueryKey = (typeof QueryKeys)[keyof typeof QueryKeys];

@@ -54,7 +54,7 @@ export function AlertDescription({
     <div
       data-slot="alert-description"
       className={mergeClassNames(
-        "text-muted-foreground col-start-2 grid justify-items-start gap-1 text-sm [&_p]:leading-relaxed",
+        "col-start-2 grid justify-items-start gap-1 text-sm text-muted-foreground [&_p]:leading-relaxed",
         className,
       )}
       {...props}

@@ -86,7 +86,7 @@ describe("Button", () => {
   });
 
   it("lets the caller's class win over the kit's of the same group", () => {
-    render(<Button className="bg-destructive h-12">Go</Button>);
+    render(<Button className="h-12 bg-destructive">Go</Button>);
     const classes = screen.getByRole("button").className.split(" ");
     expect(classes).toContain("h-12");
     expect(classes).not.toContain("h-9");

@@ -69,18 +69,18 @@ export function Calendar({
           defaults.dropdowns,
         ),
         dropdown_root: mergeClassNames(
-          "border-input has-focus:border-ring has-focus:ring-ring/50 relative rounded-md border shadow-xs has-focus:ring-[3px]",
+          "relative rounded-md border border-input shadow-xs has-focus:border-ring has-focus:ring-[3px] has-focus:ring-ring/50",
           defaults.dropdown_root,
         ),
         dropdown: mergeClassNames(
-          "bg-popover absolute inset-0 opacity-0",
+          "absolute inset-0 bg-popover opacity-0",
           defaults.dropdown,
         ),
         caption_label: mergeClassNames(
           "font-medium select-none",
           captionLayout === "label"
             ? "text-sm"
-            : "[&>svg]:text-muted-foreground flex h-8 items-center gap-1 rounded-md pr-1 pl-2 text-sm [&>svg]:size-3.5",
+            : "flex h-8 items-center gap-1 rounded-md pr-1 pl-2 text-sm [&>svg]:size-3.5 [&>svg]:text-muted-foreground",
           defaults.caption_label,
         ),
         month_grid: mergeClassNames(
@@ -89,7 +89,7 @@ export function Calendar({
         ),
         weekdays: mergeClassNames("flex", defaults.weekdays),
         weekday: mergeClassNames(
-          "text-muted-foreground flex-1 rounded-md text-[0.8rem] font-normal select-none",
+          "flex-1 rounded-md text-[0.8rem] font-normal text-muted-foreground select-none",
           defaults.weekday,
         ),
         week: mergeClassNames("mt-2 flex w-full", defaults.week),
@@ -98,16 +98,16 @@ export function Calendar({
           defaults.day,
         ),
         range_start: mergeClassNames(
-          "bg-accent rounded-l-md",
+          "rounded-l-md bg-accent",
           defaults.range_start,
         ),
         range_middle: mergeClassNames("rounded-none", defaults.range_middle),
         range_end: mergeClassNames(
-          "bg-accent rounded-r-md",
+          "rounded-r-md bg-accent",
           defaults.range_end,
         ),
         today: mergeClassNames(
-          "bg-accent text-accent-foreground rounded-md data-[selected=true]:rounded-none",
+          "rounded-md bg-accent text-accent-foreground data-[selected=true]:rounded-none",
           defaults.today,
         ),
         outside: mergeClassNames(
@@ -180,7 +180,7 @@ export function CalendarDayButton({
       data-range-end={modifiers.range_end}
       data-range-middle={modifiers.range_middle}
       className={mergeClassNames(
-        "group-data-[focused=true]/day:border-ring group-data-[focused=true]/day:ring-ring/50 data-[range-end=true]:bg-primary data-[range-end=true]:text-primary-foreground data-[range-middle=true]:bg-accent data-[range-middle=true]:text-accent-foreground data-[range-start=true]:bg-primary data-[range-start=true]:text-primary-foreground data-[selected-single=true]:bg-primary data-[selected-single=true]:text-primary-foreground dark:hover:text-accent-foreground flex aspect-square size-auto w-full min-w-(--cell-size) flex-col gap-1 leading-none font-normal group-data-[focused=true]/day:relative group-data-[focused=true]/day:z-10 group-data-[focused=true]/day:ring-[3px] data-[range-end=true]:rounded-md data-[range-end=true]:rounded-r-md data-[range-middle=true]:rounded-none data-[range-start=true]:rounded-md data-[range-start=true]:rounded-l-md [&>span]:text-xs [&>span]:opacity-70",
+        "flex aspect-square size-auto w-full min-w-(--cell-size) flex-col gap-1 leading-none font-normal group-data-[focused=true]/day:relative group-data-[focused=true]/day:z-10 group-data-[focused=true]/day:border-ring group-data-[focused=true]/day:ring-[3px] group-data-[focused=true]/day:ring-ring/50 data-[range-end=true]:rounded-md data-[range-end=true]:rounded-r-md data-[range-end=true]:bg-primary data-[range-end=true]:text-primary-foreground data-[range-middle=true]:rounded-none data-[range-middle=true]:bg-accent data-[range-middle=true]:text-accent-foreground data-[range-start=true]:rounded-md data-[range-start=true]:rounded-l-md data-[range-start=true]:bg-primary data-[range-start=true]:text-primary-foreground data-[selected-single=true]:bg-primary data-[selected-single=true]:text-primary-foreground dark:hover:text-accent-foreground [&>span]:text-xs [&>span]:opacity-70",
         getDefaultClassNames().day,
         className,
       )}

@@ -6,7 +6,7 @@ export function Card({ className, ...props }: ComponentProps<"div">) {
     <div
       data-slot="card"
       className={mergeClassNames(
-        "bg-card text-card-foreground flex flex-col gap-6 rounded-xl border py-6 shadow-sm",
+        "flex flex-col gap-6 rounded-xl border bg-card py-6 text-card-foreground shadow-sm",
         className,
       )}
       {...props}
@@ -45,7 +45,7 @@ export function CardDescription({
   return (
     <div
       data-slot="card-description"
-      className={mergeClassNames("text-muted-foreground text-sm", className)}
+      className={mergeClassNames("text-sm text-muted-foreground", className)}
       {...props}
     />
   );

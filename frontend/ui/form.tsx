@@ -144,7 +144,7 @@ export function FormDescription({ className, ...props }: ComponentProps<"p">) {
     <p
       data-slot="form-description"
       id={formDescriptionId}
-      className={mergeClassNames("text-muted-foreground text-sm", className)}
+      className={mergeClassNames("text-sm text-muted-foreground", className)}
       {...props}
     />
   );
@@ -163,7 +163,7 @@ export function FormMessage({
     <p
       data-slot="form-message"
       id={formMessageId}
-      className={mergeClassNames("text-destructive text-sm", className)}
+      className={mergeClassNames("text-sm text-destructive", className)}
       {...props}
     >
       {body}

@@ -6,7 +6,7 @@ export function Skeleton({ className, ...props }: ComponentProps<"div">) {
     <div
       data-slot="skeleton"
       className={mergeClassNames(
-        "bg-accent animate-pulse rounded-md",
+        "animate-pulse rounded-md bg-accent",
         className,
       )}
       {...props}

@@ -1,4 +1,6 @@
-int main()
+#include "src/run.h"
+
+int main(int argc, char** argv)
 {
-    return 0;
+    pirm::run(argc, argv);
 }

@@ -95,7 +95,7 @@ export async function startSqlService(): Promise<SqlService> {
     if (ended) return Promise.reject(ended);
     const id = nextId++;
     return new Promise<T>((resolve, reject) => {
-      pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
+      pending.set(id, { resolve, reject });
       child.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`);
     });
   }) as Invoke;

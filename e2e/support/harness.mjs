@@ -1,0 +1,214 @@
+// Runs the real program in a world of its own for each test: a virtual X display, a fresh HOME
+// with its XDG folders, and (for tests that drive the page) a WebKitWebDriver on a port of its own.
+import { spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { Capabilities, WebDriver } from "selenium-webdriver";
+import http from "selenium-webdriver/http/index.js";
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const repoRoot = resolve(here, "../..");
+export const frontendDist = join(repoRoot, "frontend/dist");
+export const exe = resolve(process.env.PIRM_EXE ?? join(repoRoot, "build/pirm"));
+export const x11Probe = join(dirname(exe), "pirm_x11_probe");
+
+/** Every outside call of a test goes through here, so that a hang fails the test instead. */
+export async function withTimeout(promise, ms, what) {
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`timed out after ${ms} ms: ${what}`)), ms);
+  });
+  try {
+    return await Promise.race([promise, timeout]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+/** Polls `check` until it answers something truthy. */
+export async function waitFor(check, ms, what) {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`gave up waiting after ${ms} ms: ${what}`);
+    await sleep(50);
+  }
+}
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+/** A child process whose output is kept and whose end can be awaited. */
+function track(child) {
+  const run = { child, stdout: "", stderr: "" };
+  child.stdout?.on("data", (chunk) => (run.stdout += chunk));
+  child.stderr?.on("data", (chunk) => (run.stderr += chunk));
+  run.exited = new Promise((done) => child.once("exit", (code, signal) => done({ code, signal })));
+  return run;
+}
+
+function stop(run) {
+  if (run && run.child.exitCode === null && run.child.signalCode === null) run.child.kill("SIGKILL");
+}
+
+/** A virtual display; Xvfb picks a free display number and reports it. */
+async function startDisplay() {
+  const xvfb = track(
+    spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
+      stdio: ["ignore", "ignore", "pipe", "pipe"],
+    }),
+  );
+  let reported = "";
+  xvfb.child.stdio[3].on("data", (chunk) => (reported += chunk));
+  await waitFor(() => reported.includes("\n"), 10_000, "Xvfb to report its display");
+  return { run: xvfb, display: `:${reported.trim()}` };
+}
+
+/** One test's world. Call `close()` when done (it never throws). */
+export async function createWorld() {
+  const root = mkdtempSync(join(tmpdir(), "pirm-e2e-"));
+  const folders = {
+    HOME: join(root, "home"),
+    XDG_DATA_HOME: join(root, "data"),
+    XDG_CONFIG_HOME: join(root, "config"),
+    XDG_CACHE_HOME: join(root, "cache"),
+    XDG_RUNTIME_DIR: join(root, "runtime"),
+  };
+  for (const folder of Object.values(folders)) mkdirSync(folder, { recursive: true, mode: 0o700 });
+  const world = { root, folders, runs: [] };
+  try {
+    world.screen = await startDisplay();
+    world.runs.push(world.screen.run);
+  } catch (error) {
+    rmSync(root, { recursive: true, force: true });
+    throw error;
+  }
+  const { WAYLAND_DISPLAY: _wayland, ...inherited } = process.env;
+  world.env = {
+    ...inherited,
+    ...folders,
+    DISPLAY: world.screen.display,
+    PIRM_EXE: exe,
+    PIRM_E2E_DIR: root,
+    // No session bus: the program needs none, and none is started behind the test's back.
+    DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(root, "no-bus")}`,
+    NO_AT_BRIDGE: "1",
+  };
+
+  /** Starts the program itself (not through WebDriver). */
+  world.launch = (args = []) => {
+    const run = track(spawn(exe, args, { env: world.env, stdio: ["ignore", "pipe", "pipe"] }));
+    world.runs.push(run);
+    return run;
+  };
+
+  /** Runs the window tool against a process's window on this world's display. */
+  world.probe = async (action, pid) => {
+    const run = track(spawn(x11Probe, [action, String(pid), "15"], { env: world.env, stdio: ["ignore", "pipe", "pipe"] }));
+    const { code } = await withTimeout(run.exited, 20_000, `pirm_x11_probe ${action}`);
+    if (code !== 0) throw new Error(`pirm_x11_probe ${action} failed: ${run.stderr}`);
+    return run.stdout;
+  };
+
+  /** Starts WebKitWebDriver and a session that drives the program started with --automation. */
+  world.drive = async () => {
+    const port = await freePort();
+    const driverRun = track(
+      spawn("WebKitWebDriver", [`--port=${port}`], { env: world.env, cwd: root, stdio: ["ignore", "pipe", "pipe"] }),
+    );
+    world.runs.push(driverRun);
+    const url = `http://127.0.0.1:${port}`;
+    await waitFor(
+      async () => {
+        try {
+          const answer = await fetch(`${url}/status`, { signal: AbortSignal.timeout(1000) });
+          return answer.ok;
+        } catch {
+          return false;
+        }
+      },
+      10_000,
+      "WebKitWebDriver to listen",
+    );
+    const capabilities = new Capabilities({
+      "webkitgtk:browserOptions": { binary: join(here, "launch.sh"), args: ["--automation"] },
+    });
+    const driver = WebDriver.createSession(new http.Executor(new http.HttpClient(url)), capabilities);
+    await withTimeout(driver.getSession(), 30_000, "a WebDriver session with the program");
+    world.driver = driver;
+    return new Page(driver);
+  };
+
+  /** Ends the WebDriver session, which closes the program's window. */
+  world.endSession = async () => {
+    const driver = world.driver;
+    world.driver = undefined;
+    await withTimeout(driver.quit(), 15_000, "ending the WebDriver session");
+  };
+
+  /** What the program launched by WebDriver wrote on standard error, and its exit status. */
+  world.drivenStderr = () => (existsSync(join(root, "stderr")) ? readFileSync(join(root, "stderr"), "utf8") : "");
+  world.drivenStatus = () =>
+    existsSync(join(root, "status")) ? Number(readFileSync(join(root, "status"), "utf8").trim()) : undefined;
+
+  world.close = async () => {
+    if (world.driver) {
+      await withTimeout(world.driver.quit(), 10_000, "ending the WebDriver session").catch(() => {});
+    }
+    const pidFile = join(root, "pid");
+    if (existsSync(pidFile)) {
+      try {
+        process.kill(Number(readFileSync(pidFile, "utf8")), "SIGKILL");
+      } catch {
+        // already ended
+      }
+    }
+    for (const run of world.runs.reverse()) stop(run);
+    await Promise.all(world.runs.map((run) => withTimeout(run.exited, 5_000, "a process to end").catch(() => {})));
+    rmSync(root, { recursive: true, force: true });
+  };
+  return world;
+}
+
+/** The page in the driven window; every call has a timeout. */
+export class Page {
+  constructor(driver) {
+    this.driver = driver;
+  }
+
+  /** Runs a function's body in the page and answers its result (a promise is awaited). */
+  run(fn, ...args) {
+    const body = `const done = arguments[arguments.length - 1];
+      Promise.resolve((${fn}).apply(null, Array.from(arguments).slice(0, -1)))
+        .then((value) => done({ value }), (error) => done({ error: String(error) }));`;
+    return withTimeout(this.driver.executeAsyncScript(body, ...args), 20_000, `script ${fn.name || fn}`).then(
+      (answer) => {
+        if (answer && "error" in answer) throw new Error(`page script failed: ${answer.error}`);
+        return answer?.value;
+      },
+    );
+  }
+
+  /** Waits until the page has loaded with its modules run. */
+  ready() {
+    return waitFor(
+      () => this.run(() => document.readyState === "complete" && document.getElementById("root") !== null),
+      20_000,
+      "the page to load",
+    );
+  }
+}

@@ -1,0 +1,102 @@
+import { cva, type VariantProps } from "class-variance-authority";
+import type { ComponentProps } from "react";
+import { mergeClassNames } from "./merge-class-names";
+
+// An empty state. The dashed border shows only where the caller gives a border width.
+export function Empty({ className, ...props }: ComponentProps<"div">) {
+  return (
+    <div
+      data-slot="empty"
+      className={mergeClassNames(
+        "flex min-w-0 flex-1 flex-col items-center justify-center gap-6 rounded-lg border-dashed p-6 text-center text-balance md:p-12",
+        className,
+      )}
+      {...props}
+    />
+  );
+}
+
+export function EmptyHeader({ className, ...props }: ComponentProps<"div">) {
+  return (
+    <div
+      data-slot="empty-header"
+      className={mergeClassNames(
+        "flex max-w-sm flex-col items-center gap-2 text-center",
+        className,
+      )}
+      {...props}
+    />
+  );
+}
+
+export const emptyIconVariants = cva(
+  "mb-2 flex shrink-0 items-center justify-center [&_svg]:pointer-events-none [&_svg]:shrink-0",
+  {
+    variants: {
+      variant: {
+        default: "bg-transparent",
+        icon: "flex size-10 shrink-0 items-center justify-center rounded-lg bg-muted text-foreground [&_svg:not([class*='size-'])]:size-6",
+      },
+    },
+    defaultVariants: {
+      variant: "default",
+    },
+  },
+);
+
+export function EmptyIcon({
+  className,
+  variant = "default",
+  ...props
+}: ComponentProps<"div"> & VariantProps<typeof emptyIconVariants>) {
+  return (
+    <div
+      data-slot="empty-icon"
+      data-variant={variant}
+      className={mergeClassNames(emptyIconVariants({ variant }), className)}
+      {...props}
+    />
+  );
+}
+
+export function EmptyTitle({ className, ...props }: ComponentProps<"div">) {
+  return (
+    <div
+      data-slot="empty-title"
+      className={mergeClassNames(
+        "text-lg font-medium tracking-tight",
+        className,
+      )}
+      {...props}
+    />
+  );
+}
+
+export function EmptyDescription({
+  className,
+  ...props
+}: ComponentProps<"div">) {
+  return (
+    <div
+      data-slot="empty-description"
+      className={mergeClassNames(
+        "text-sm/relaxed text-muted-foreground [&>a]:underline [&>a]:underline-offset-4 [&>a:hover]:text-primary",
+        className,
+      )}
+      {...props}
+    />
+  );
+}
+
+export function EmptyContent({ className, ...props }: ComponentProps<"div">) {
+  return (
+    <div
+      data-slot="empty-content"
+      className={mergeClassNames(
+        "flex w-full max-w-sm min-w-0 flex-col items-center gap-4 text-sm text-balance",
+        className,
+      )}
+      {...props}
+    />
+  );
+}

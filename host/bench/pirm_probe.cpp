@@ -1,0 +1,55 @@
+// The program's own start-up with the first-render probe added to its main window; the start-up
+// benchmark runs it beside the bare window.
+#include "first_render_probe.h"
+#include "platform/linux/gtk_platform.h"
+#include "src/startup.h"
+#include "src/wiring.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+class ProbePlatform final : public pirm::Platform {
+public:
+    explicit ProbePlatform(pirm::GtkPlatform& inner)
+        : inner_(inner)
+    {
+    }
+
+    pirm::Result<> create_event_loop(const pirm::AppContext& context) override { return inner_.create_event_loop(context); }
+    pirm::Folders folders() override { return inner_.folders(); }
+    void dispatch(std::function<void()> fn) override { inner_.dispatch(std::move(fn)); }
+    pirm::Result<> create_window(const pirm::AppContext& context, const pirm::WindowConfig& window,
+                                 pirm::CallHandler calls) override
+    {
+        pirm::Result<> created = inner_.create_window(context, window, std::move(calls));
+        if (created)
+            watch_first_render(inner_.web_view(window.label), [this] { inner_.quit_event_loop(); });
+        return created;
+    }
+    void call_page(std::string_view window, std::uint64_t handler, const pirm::Json& message) override
+    {
+        inner_.call_page(window, handler, message);
+    }
+    void run_event_loop(std::function<void()> on_ready) override { inner_.run_event_loop(std::move(on_ready)); }
+    void quit_event_loop() override { inner_.quit_event_loop(); }
+    void clean_up() override { inner_.clean_up(); }
+
+private:
+    pirm::GtkPlatform& inner_;
+};
+
+} // namespace
+
+int main()
+{
+    int status = 0;
+    {
+        pirm::GtkPlatform gtk(false);
+        ProbePlatform probe(gtk);
+        status = pirm::start_up(probe, pirm::wire(probe), &pirm::build_app_context, std::cerr);
+    }
+    std::fflush(nullptr);
+    std::_Exit(status);
+}

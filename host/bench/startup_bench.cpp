@@ -1,0 +1,116 @@
+// Start-up from exec to the page's first render: the program (with a first-render probe) beside
+// a bare WebKitGTK window that loads a blank page from a custom scheme, runs interleaved so that
+// both see the same machine. Needs an X display (scripts/bench.sh provides a virtual one).
+//   startup_bench [runs]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds from exec to the "rendered" line, or a negative number when the run failed.
+double time_start_up(const char* program)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char* argv[] = { const_cast<char*>(program), nullptr };
+    pid_t pid = 0;
+    Clock::time_point start = Clock::now();
+    int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return -1;
+    }
+    std::string seen;
+    char buffer[256];
+    double elapsed = -1;
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+        seen.append(buffer, static_cast<std::size_t>(n));
+        if (seen.find("rendered\n") != std::string::npos) {
+            elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            break;
+        }
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed : -1;
+}
+
+struct Summary {
+    double median, mean, low, high;
+};
+
+Summary summarise(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    double mean = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
+    std::size_t mid = times.size() / 2;
+    double median = times.size() % 2 ? times[mid] : (times[mid - 1] + times[mid]) / 2;
+    return { median, mean, times.front(), times.back() };
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = argc > 1 ? std::atoi(argv[1]) : 15;
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "startup_bench needs an X display (run it through scripts/bench.sh)\n");
+        return 2;
+    }
+    // Both programs keep their data in a folder of the benchmark's own.
+    char folder[] = "/tmp/pirm-startup-bench-XXXXXX";
+    if (!mkdtemp(folder))
+        return 2;
+    for (const char* name : { "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME" })
+        setenv(name, folder, 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+
+    const char* programs[] = { PIRM_BARE_WINDOW, PIRM_PROBE };
+    const char* names[] = { "bare WebKitGTK window", "pirm" };
+    std::vector<double> times[2];
+    // The first runs of each warm the system's caches and create the data folders; not counted.
+    for (int round = -2; round < runs; ++round) {
+        for (int which = 0; which < 2; ++which) {
+            double ms = time_start_up(programs[which]);
+            if (ms < 0) {
+                std::fprintf(stderr, "%s failed to start\n", names[which]);
+                return 1;
+            }
+            if (round >= 0)
+                times[which].push_back(ms);
+        }
+    }
+
+    std::printf("start-up from exec to the page's first render, %d interleaved runs each\n", runs);
+    std::printf("%-24s %10s %10s %10s %10s\n", "program", "median ms", "mean ms", "min ms", "max ms");
+    Summary summaries[2];
+    for (int which = 0; which < 2; ++which) {
+        summaries[which] = summarise(times[which]);
+        const Summary& s = summaries[which];
+        std::printf("%-24s %10.1f %10.1f %10.1f %10.1f\n", names[which], s.median, s.mean, s.low, s.high);
+    }
+    double ratio = summaries[1].median / summaries[0].median;
+    std::printf("ratio pirm / bare (medians): %.3f (the host adds %+.1f%%)\n", ratio, (ratio - 1) * 100);
+    std::string remove = std::string("rm -rf ") + folder;
+    return std::system(remove.c_str()) == 0 ? 0 : 1;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "context/app_context.h"
+#include "src/bridge_call.h"
+#include "src/error.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace pirm {
+
+// One top-level window with its web view showing a page of the application origin.
+class AppWindow {
+public:
+    struct Options {
+        WebKitWebContext* web_context;
+        std::string bridge_token;
+        bool automation; // the view is made for WebDriver to drive
+        std::function<void(AppWindow&)> on_destroyed;
+    };
+
+    static Result<std::unique_ptr<AppWindow>> create(const AppContext& context, const WindowConfig& config,
+                                                     CallHandler calls, Options options);
+    ~AppWindow();
+
+    AppWindow(const AppWindow&) = delete;
+    AppWindow& operator=(const AppWindow&) = delete;
+
+    const std::string& label() const { return label_; }
+    WebKitWebView* web_view() const { return view_; }
+
+private:
+    AppWindow() = default;
+
+    std::string label_;
+    GtkWidget* window_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    std::function<void(AppWindow&)> on_destroyed_;
+};
+
+} // namespace pirm

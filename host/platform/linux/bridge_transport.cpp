@@ -1,0 +1,108 @@
+#include "platform/linux/bridge_transport.h"
+
+#include "context/app_config.h"
+#include "platform/linux/page_scripts.h"
+#include "src/bridge_message.h"
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <vector>
+#include <webkit2/webkit2.h>
+
+namespace pirm {
+namespace {
+
+struct Bridge {
+    WebKitWebView* view;
+    std::string token;
+    std::string window_label;
+    CallHandler calls;
+    // A dropped call must never be answered, and WebKit answers a reply that is let go, so the
+    // replies of dropped calls are kept as long as the page's bridge lives.
+    std::vector<WebKitScriptMessageReply*> unanswered;
+
+    ~Bridge()
+    {
+        for (WebKitScriptMessageReply* reply : unanswered)
+            webkit_script_message_reply_unref(reply);
+    }
+};
+
+Reply reply_to_page(WebKitScriptMessageReply* reply, JSCContext* context)
+{
+    webkit_script_message_reply_ref(reply);
+    g_object_ref(context);
+    // Shared, so that copies of the Reply still answer once and release the handles once.
+    auto handles = std::shared_ptr<WebKitScriptMessageReply>(reply, [context](WebKitScriptMessageReply* r) {
+        webkit_script_message_reply_unref(r);
+        g_object_unref(context);
+    });
+    auto answered = std::make_shared<bool>(false);
+    return [handles, answered, context](Result<Json> answer) {
+        if (*answered)
+            return;
+        *answered = true;
+        std::string text = bridge_reply_text(answer);
+        JSCValue* value = jsc_value_new_string(context, text.c_str());
+        webkit_script_message_reply_return_value(handles.get(), value);
+        g_object_unref(value);
+    };
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data)
+{
+    auto* bridge = static_cast<Bridge*>(data);
+    std::optional<BridgeRequest> request;
+    if (jsc_value_is_string(value)) {
+        char* text = jsc_value_to_string(value);
+        request = read_bridge_message(text, bridge->token);
+        g_free(text);
+    }
+    if (!request) {
+        std::cerr << "pirm: a command call was dropped: its bridge token is missing or does not match\n";
+        webkit_script_message_reply_ref(reply);
+        bridge->unanswered.push_back(reply);
+        return TRUE;
+    }
+
+    const char* page = webkit_web_view_get_uri(bridge->view);
+    Reply answer = reply_to_page(reply, jsc_value_get_context(value));
+    BridgeCall call { std::move(request->key), std::move(request->args), bridge->window_label,
+                      bridge->window_label, page ? page : "" };
+    try {
+        bridge->calls(std::move(call), answer);
+    } catch (const std::exception& error) {
+        answer(fail(error.what()));
+    }
+    return TRUE;
+}
+
+} // namespace
+
+void attach_bridge(WebKitUserContentManager* content, WebKitWebView* view, const std::string& token,
+                   std::string window_label, CallHandler calls)
+{
+    std::string source = bridge_script_with_token(bridge_script(), token);
+    const std::string pages = std::string(kAppOrigin) + "/*";
+    const char* allowed[] = { pages.c_str(), nullptr };
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+
+    auto* bridge = new Bridge { view, token, std::move(window_label), std::move(calls), {} };
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "pirm", nullptr);
+    g_signal_connect_data(content, "script-message-with-reply-received::pirm", G_CALLBACK(on_message), bridge,
+                          [](gpointer data, GClosure*) { delete static_cast<Bridge*>(data); },
+                          GConnectFlags {});
+}
+
+void call_page_callback(WebKitWebView* view, std::uint64_t handler, const Json& message)
+{
+    std::string script = page_callback_script(handler, message);
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+} // namespace pirm

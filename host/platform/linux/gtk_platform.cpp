@@ -1,0 +1,151 @@
+#include "platform/linux/gtk_platform.h"
+
+#include "platform/linux/app_scheme.h"
+#include "platform/linux/bridge_transport.h"
+#include "platform/linux/xdg_folders.h"
+#include "src/bridge_message.h"
+
+#include <algorithm>
+#include <webkit2/webkit2.h>
+
+namespace pirm {
+namespace {
+
+// Keeps the view's data (local storage among it) and caches in "{identifier}" inside the user's
+// data folder; WebKit creates the folder when it is missing.
+WebKitWebContext* make_web_context(const std::string& identifier)
+{
+    gchar* path = g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr);
+    std::string folder(path);
+    g_free(path);
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", folder.c_str(),
+                                                                     "base-cache-directory", folder.c_str(), nullptr);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    return context;
+}
+
+gboolean run_once(gpointer data)
+{
+    auto* fn = static_cast<std::function<void()>*>(data);
+    (*fn)();
+    return G_SOURCE_REMOVE;
+}
+
+void free_function(gpointer data)
+{
+    delete static_cast<std::function<void()>*>(data);
+}
+
+} // namespace
+
+GtkPlatform::~GtkPlatform()
+{
+    clean_up();
+    if (web_context_)
+        g_object_unref(web_context_);
+}
+
+Result<> GtkPlatform::create_event_loop(const AppContext& context)
+{
+    if (!gtk_init_check(nullptr, nullptr))
+        return fail("failed to create the event loop: cannot open the display");
+    Result<std::string> token = make_bridge_token();
+    if (!token)
+        return fail(token.error().message);
+    bridge_token_ = std::move(*token);
+
+    web_context_ = make_web_context(context.config.identifier);
+    register_app_scheme(web_context_, *context.bundle);
+    webkit_web_context_set_automation_allowed(web_context_, automation_);
+    if (automation_) {
+        // WebDriver asks for a view to drive: it gets the main window's, which was made for it.
+        g_signal_connect(web_context_, "automation-started",
+                         G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+                             WebKitApplicationInfo* info = webkit_application_info_new();
+                             webkit_application_info_set_name(info, "pirm");
+                             webkit_application_info_set_version(info, 0, 1, 0);
+                             webkit_automation_session_set_application_info(session, info);
+                             webkit_application_info_unref(info);
+                             g_signal_connect(session, "create-web-view",
+                                              G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
+                                                  auto& windows = static_cast<GtkPlatform*>(self)->windows_;
+                                                  return windows.empty() ? nullptr : windows.front()->web_view();
+                                              }),
+                                              data);
+                         }),
+                         this);
+    }
+    return {};
+}
+
+Folders GtkPlatform::folders()
+{
+    return xdg_folders();
+}
+
+void GtkPlatform::dispatch(std::function<void()> fn)
+{
+    g_idle_add_full(G_PRIORITY_DEFAULT, &run_once, new std::function<void()>(std::move(fn)), &free_function);
+}
+
+Result<> GtkPlatform::create_window(const AppContext& context, const WindowConfig& window, CallHandler calls)
+{
+    AppWindow::Options options { web_context_, bridge_token_, automation_,
+                                 [this](AppWindow& closed) { window_destroyed(closed); } };
+    Result<std::unique_ptr<AppWindow>> created = AppWindow::create(context, window, std::move(calls), std::move(options));
+    if (!created)
+        return fail(created.error().message);
+    windows_.push_back(std::move(*created));
+    return {};
+}
+
+void GtkPlatform::call_page(std::string_view window, std::uint64_t handler, const Json& message)
+{
+    if (WebKitWebView* view = web_view(window))
+        call_page_callback(view, handler, message);
+}
+
+WebKitWebView* GtkPlatform::web_view(std::string_view window) const
+{
+    for (const auto& open : windows_) {
+        if (open->label() == window)
+            return open->web_view();
+    }
+    return nullptr;
+}
+
+void GtkPlatform::run_event_loop(std::function<void()> on_ready)
+{
+    // Ahead of everything else the loop has to do, so the window exists before any request.
+    g_idle_add_full(G_PRIORITY_HIGH, &run_once, new std::function<void()>(std::move(on_ready)), &free_function);
+    running_ = true;
+    gtk_main();
+    running_ = false;
+}
+
+void GtkPlatform::quit_event_loop()
+{
+    if (running_)
+        gtk_main_quit();
+}
+
+void GtkPlatform::clean_up()
+{
+    windows_.clear();
+    closed_.clear();
+}
+
+void GtkPlatform::window_destroyed(AppWindow& window)
+{
+    // The window is gone already; its record is still running this signal, so it is freed later.
+    auto found = std::find_if(windows_.begin(), windows_.end(), [&](const auto& open) { return open.get() == &window; });
+    if (found == windows_.end())
+        return;
+    closed_.push_back(std::move(*found));
+    windows_.erase(found);
+    if (windows_.empty())
+        quit_event_loop();
+}
+
+} // namespace pirm

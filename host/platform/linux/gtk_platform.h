@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/linux/app_window.h"
+#include "src/platform.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace pirm {
+
+// The desktop of this build: GTK 3 windows holding WebKitGTK web views.
+class GtkPlatform final : public Platform {
+public:
+    explicit GtkPlatform(bool automation)
+        : automation_(automation)
+    {
+    }
+    ~GtkPlatform() override;
+
+    Result<> create_event_loop(const AppContext& context) override;
+    Folders folders() override;
+    void dispatch(std::function<void()> fn) override;
+    Result<> create_window(const AppContext& context, const WindowConfig& window, CallHandler calls) override;
+    void call_page(std::string_view window, std::uint64_t handler, const Json& message) override;
+    void run_event_loop(std::function<void()> on_ready) override;
+    void quit_event_loop() override;
+    void clean_up() override;
+
+    // The web view of an open window, or null.
+    WebKitWebView* web_view(std::string_view window) const;
+
+private:
+    void window_destroyed(AppWindow& window);
+
+    bool automation_;
+    bool running_ = false;
+    std::string bridge_token_;
+    WebKitWebContext* web_context_ = nullptr;
+    std::vector<std::unique_ptr<AppWindow>> windows_;
+    std::vector<std::unique_ptr<AppWindow>> closed_;
+};
+
+} // namespace pirm

@@ -1,0 +1,73 @@
+#include "src/bridge_message.h"
+
+#include "src/z85.h"
+
+#include <array>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+namespace pirm {
+namespace {
+
+constexpr std::string_view kTokenPlaceholder = "__PIRM_BRIDGE_TOKEN__";
+
+std::string to_text(const Json& value)
+{
+    // Invalid UTF-8 from a service must not turn an answer into an exception.
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+} // namespace
+
+Result<std::string> make_bridge_token()
+{
+    std::array<std::uint8_t, 16> bytes {};
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
+        return fail("the system's random generator gave no bytes for the bridge token");
+    return z85_encode(bytes);
+}
+
+std::optional<BridgeRequest> read_bridge_message(std::string_view text, std::string_view token)
+{
+    Json message = Json::parse(text, nullptr, false);
+    if (!message.is_object())
+        return std::nullopt;
+    auto sent = message.find("token");
+    if (sent == message.end() || !sent->is_string())
+        return std::nullopt;
+    const std::string& sent_token = sent->get_ref<const std::string&>();
+    if (sent_token.size() != token.size() || CRYPTO_memcmp(sent_token.data(), token.data(), token.size()) != 0)
+        return std::nullopt;
+
+    BridgeRequest request;
+    if (auto key = message.find("key"); key != message.end() && key->is_string())
+        request.key = key->get<std::string>();
+    if (auto args = message.find("args"); args != message.end() && !args->is_null())
+        request.args = std::move(*args);
+    else
+        request.args = Json::object();
+    return request;
+}
+
+std::string bridge_reply_text(const Result<Json>& answer)
+{
+    if (answer)
+        return to_text(Json { { "ok", *answer } });
+    return to_text(Json { { "error", answer.error().message } });
+}
+
+std::string page_callback_script(std::uint64_t handler, const Json& message)
+{
+    return "window.__PIRM_INTERNALS__.dispatch(" + std::to_string(handler) + ", " + to_text(message) + ");";
+}
+
+std::string bridge_script_with_token(std::string_view script, std::string_view token)
+{
+    std::string out(script);
+    for (std::size_t at = out.find(kTokenPlaceholder); at != std::string::npos;
+         at = out.find(kTokenPlaceholder, at + token.size()))
+        out.replace(at, kTokenPlaceholder.size(), token);
+    return out;
+}
+
+} // namespace pirm
