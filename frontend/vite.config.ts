@@ -24,6 +24,13 @@ export default defineConfig({
   build: {
     outDir: "dist",
     emptyOutDir: true,
+    modulePreload: {
+      // The page shell names the main module and the style sheet only; the modules the main
+      // module imports load with it all the same. A page's module still has its imports
+      // preloaded beside it when its route is first visited.
+      resolveDependencies: (_file, deps, { hostType }) =>
+        hostType === "html" ? [] : deps,
+    },
   },
   test: {
     environment: "jsdom",
