@@ -39,8 +39,18 @@ export async function find(page, path) {
   );
 }
 
+/** Whether a press at the element's centre would reach it (no closing layer above it). */
+function reachable(page, element) {
+  return page.run((target) => {
+    const box = target.getBoundingClientRect();
+    const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+    return hit !== null && target.contains(hit);
+  }, element);
+}
+
 export async function press(page, path) {
   const element = await find(page, path);
+  await waitFor(() => reachable(page, element), LIMIT, `${path} to take a press`);
   await withTimeout(element.click(), LIMIT, `pressing ${path}`);
 }
 

@@ -19,13 +19,20 @@ import {
 async function start(t) {
   const world = await createWorld();
   t.after(() => world.close());
+  // The web view's processes can outlive the program for a moment; a shader cache they write
+  // then would get in the way of removing the test's folders.
+  world.env.MESA_SHADER_CACHE_DISABLE = "true";
   const page = await world.drive();
   await page.ready();
   return { world, page };
 }
 
-const dialogShown = (page) =>
-  page.run(() => document.querySelector('[role="dialog"]') !== null);
+const dialogGone = (page) =>
+  waitFor(
+    () => page.run(() => document.querySelector('[role="dialog"]') === null),
+    15_000,
+    "the dialog to close",
+  );
 
 test("the first start shows the home page with only the Settings link", async (t) => {
   const { page } = await start(t);
@@ -68,7 +75,7 @@ test("an account created through the switcher is stored and its dashboard shown"
   assert.equal(account.currency, "EUR");
   assert.match(account.id, /^[a-z][a-z0-9]{23}$/);
   await waitForPath(page, `/${account.id}`);
-  assert.equal(await dialogShown(page), false);
+  await dialogGone(page);
   await find(page, xpath.button("Cash (EUR)"));
 
   const base = `/${account.id}`;
@@ -94,7 +101,7 @@ test("typing abandoned in the account dialog is there when it opens again", asyn
   await type(page, xpath.input("Account Name"), "Sav");
   await chooseCurrency(page, "chf", "CHF");
   await press(page, xpath.button("Cancel"));
-  await waitFor(async () => !(await dialogShown(page)), 15_000, "the dialog to close");
+  await dialogGone(page);
 
   await openCreation(page);
   const name = await find(page, xpath.input("Account Name"));
@@ -102,7 +109,7 @@ test("typing abandoned in the account dialog is there when it opens again", asyn
   assert.equal((await (await find(page, xpath.combobox)).getText()).trim(), "CHF");
 
   await name.sendKeys(Key.ESCAPE);
-  await waitFor(async () => !(await dialogShown(page)), 15_000, "the dialog to close");
+  await dialogGone(page);
   assert.deepEqual(storedAccounts(world), []);
 });
 
