@@ -1,6 +1,6 @@
 function HomePage() {
   return (
-    <div className="text-muted-foreground flex h-full items-center justify-center">
+    <div className="flex h-full items-center justify-center text-muted-foreground">
       Select an account to get started
     </div>
   );

@@ -28,7 +28,7 @@ function AccountLinks({ accountId }: { accountId: string }) {
   return (
     <AnimatedBackground
       value={sidebarValue(pathname, accountId)}
-      className="bg-primary rounded-md"
+      className="rounded-md bg-primary"
     >
       {Object.entries(accountLinkTargets).map(([text, target]) => {
         const Icon = accountLinkIcons[text as AccountLinkText];
