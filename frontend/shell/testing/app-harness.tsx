@@ -1,7 +1,8 @@
 // Test support: the whole application (router, query cache, providers) rendered in jsdom over
 // the host's real SQL service, with every bridge call recorded and selects that can be held back.
 import { createMemoryHistory } from "@tanstack/react-router";
-import { render } from "@testing-library/react";
+import { configure, render } from "@testing-library/react";
+import { toast } from "sonner";
 import { afterAll, afterEach, beforeAll, vi } from "vitest";
 import "@/ui/test-dom";
 import type { Invoke } from "@/storage/sql-client";
@@ -52,8 +53,10 @@ export function appHarness(): AppHarness {
   let service: SqlService | undefined;
   const calls: BridgeCall[] = [];
   let held: Promise<void> | undefined;
-  // Each test drives the whole window through a real service process.
+  // Each test drives the whole window through a real service process, and a page's module is
+  // transformed when its route is first visited: both take a while on a busy machine.
   vi.setConfig({ testTimeout: 30_000 });
+  configure({ asyncUtilTimeout: 10_000 });
 
   const running = () => {
     if (!service) throw new Error("the SQL service has not started");
@@ -76,6 +79,8 @@ export function appHarness(): AppHarness {
   }, 60_000);
 
   afterEach(async () => {
+    // Toasts outlive their toast area; a later test's area would show them again.
+    toast.dismiss();
     calls.length = 0;
     held = undefined;
     const { useAccountDialogStore } =
