@@ -13,7 +13,7 @@ export interface AccountDialogState {
  * Opens the one account dialog of the window. Callers set the account first (undefined to
  * create), then open it.
  */
-export const useAccountDialogStore = create<AccountDialogState>()((set) => ({
+export const AccountDialogStore = create<AccountDialogState>()((set) => ({
   open: false,
   setOpen: (open) => set({ open }),
   account: undefined,

@@ -4,7 +4,7 @@ import { expect, it, vi } from "vitest";
 import { appHarness } from "@/shell/testing/app-harness";
 import type { Account } from "@/storage";
 import { describeWithSqlService } from "@/storage/testing/sql-service";
-import { useAccountDialogStore } from "./account-dialog-store";
+import { AccountDialogStore } from "./account-dialog-store";
 
 const CASH: Account = {
   id: "cashaccount0000000000001",
@@ -33,8 +33,8 @@ async function openCreation() {
 
 function openEditing(account: Account) {
   act(() => {
-    useAccountDialogStore.getState().setAccount(account);
-    useAccountDialogStore.getState().setOpen(true);
+    AccountDialogStore.getState().setAccount(account);
+    AccountDialogStore.getState().setOpen(true);
   });
   return dialog();
 }

@@ -26,7 +26,7 @@ import {
   FormMessage,
 } from "@/ui/form";
 import { Input } from "@/ui/input";
-import { useAccountDialogStore } from "./account-dialog-store";
+import { AccountDialogStore } from "./account-dialog-store";
 import {
   accountFormDefaults,
   accountFormSchema,
@@ -59,7 +59,7 @@ async function saveAccount(
  * was typed; the form is filled afresh only when the store's account changes.
  */
 export function AccountDialog() {
-  const { open, setOpen, account, setAccount } = useAccountDialogStore();
+  const { open, setOpen, account, setAccount } = AccountDialogStore();
   const queryClient = useQueryClient();
   const navigate = useNavigate();
   const form = useForm<AccountFormValues>({

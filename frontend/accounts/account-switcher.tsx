@@ -9,7 +9,7 @@ import {
   DropdownMenuItem,
   DropdownMenuTrigger,
 } from "@/ui/dropdown-menu";
-import { useAccountDialogStore } from "./account-dialog-store";
+import { AccountDialogStore } from "./account-dialog-store";
 import { accountListQueryOptions } from "./account-queries";
 
 const label = (account: Account) => `${account.name} (${account.currency})`;
@@ -19,8 +19,8 @@ export function AccountSwitcher() {
   const { accountId } = useParams({ strict: false });
   const { data: accountList } = useSuspenseQuery(accountListQueryOptions());
   const navigate = useNavigate();
-  const setOpen = useAccountDialogStore((store) => store.setOpen);
-  const setAccount = useAccountDialogStore((store) => store.setAccount);
+  const setOpen = AccountDialogStore((store) => store.setOpen);
+  const setAccount = AccountDialogStore((store) => store.setAccount);
   const current = accountList.find((account) => account.id === accountId);
 
   return (

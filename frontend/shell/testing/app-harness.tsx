@@ -83,9 +83,9 @@ export function appHarness(): AppHarness {
     toast.dismiss();
     calls.length = 0;
     held = undefined;
-    const { useAccountDialogStore } =
+    const { AccountDialogStore } =
       await import("@/accounts/account-dialog-store");
-    useAccountDialogStore.setState({ open: false, account: undefined });
+    AccountDialogStore.setState({ open: false, account: undefined });
     sessionStorage.clear();
     await running().invoke("plugin:sql|execute", {
       db: DB,
