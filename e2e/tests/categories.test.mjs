@@ -113,6 +113,8 @@ function readAt(page, path) {
   }, path);
 }
 
+// A press that lands while a dialog plays its closing animation can close the dialog it opens:
+// as a user does, wait until the dialog has gone before the next press.
 const dialogGone = (page) =>
   waitFor(() => page.run(() => document.querySelector('[role="dialog"]') === null), LIMIT, "the dialog to close");
 
@@ -152,6 +154,7 @@ test("adding with an icon and a sub-category, renaming, and removing an icon", a
   await type(page, xpath.input("Category Name"), "Fruit");
   await press(page, xpath.button("Save"));
   await waitForText(page, "Fruit has been added successfully");
+  await dialogGone(page);
   await waitForTree(page, [
     ["Food", 0],
     ["Fruit", 1],
@@ -173,6 +176,7 @@ test("adding with an icon and a sub-category, renaming, and removing an icon", a
   await name.sendKeys("Berries");
   await press(page, xpath.button("Save"));
   await waitForText(page, "Berries has been updated.");
+  await dialogGone(page);
   await waitForTree(page, [
     ["Food", 0],
     ["Berries", 1],
