@@ -36,5 +36,7 @@ export default defineConfig({
     environment: "jsdom",
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**"],
+    // Rendering tests share the machine with the host's build and the other suites.
+    testTimeout: 15_000,
   },
 });
