@@ -1,0 +1,87 @@
+#include "services/image/image_service.h"
+
+#include "services/args.h"
+#include "services/resources/resources_service.h"
+
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+namespace pirm {
+
+ImageService::ImageService(ResourceTable& resources, ImageDecoder& decoder, const FsScope& files)
+    : CommandTable("image")
+    , resources_(resources)
+    , decoder_(decoder)
+    , files_(files)
+{
+    add("new", [this](const Invocation& call) -> Result<Json> {
+        auto rgba = bytes_arg(call.args, "rgba");
+        auto width = integer_arg(call.args, "width");
+        auto height = integer_arg(call.args, "height");
+        if (!rgba)
+            return tl::unexpected(rgba.error());
+        if (!width)
+            return tl::unexpected(width.error());
+        if (!height)
+            return tl::unexpected(height.error());
+        if (*width <= 0 || *height <= 0 || *width > UINT32_MAX || *height > UINT32_MAX
+            || static_cast<std::uint64_t>(*width) * static_cast<std::uint64_t>(*height) * 4 != rgba->size())
+            return fail("the pixels do not make a " + std::to_string(*width) + " by "
+                + std::to_string(*height) + " RGBA image");
+        Image image;
+        image.width = static_cast<std::uint32_t>(*width);
+        image.height = static_cast<std::uint32_t>(*height);
+        image.rgba = std::move(*rgba);
+        return keep(std::move(image));
+    });
+    add("from_bytes", [this](const Invocation& call) -> Result<Json> {
+        auto bytes = bytes_arg(call.args, "bytes");
+        if (!bytes)
+            return tl::unexpected(bytes.error());
+        return decoder_.decode(*bytes).and_then([this](Image image) { return keep(std::move(image)); });
+    });
+    add("from_path", [this](const Invocation& call) { return from_path(call); });
+    add("rgba", [this](const Invocation& call) {
+        return image_arg(call).map([](const std::shared_ptr<Image>& image) { return Json(image->rgba); });
+    });
+    add("size", [this](const Invocation& call) {
+        return image_arg(call).map([](const std::shared_ptr<Image>& image) {
+            return Json{{"width", image->width}, {"height", image->height}};
+        });
+    });
+}
+
+Result<Json> ImageService::keep(Image image)
+{
+    return Json(resources_.add(std::make_shared<Image>(std::move(image))));
+}
+
+// Reading a file is the file service's business, so the path must lie within its scope.
+Result<Json> ImageService::from_path(const Invocation& call)
+{
+    auto path = string_arg(call.args, "path");
+    if (!path)
+        return tl::unexpected(path.error());
+    auto real = files_.admit(*path);
+    if (!real)
+        return tl::unexpected(real.error());
+    std::ifstream file(*real, std::ios::binary);
+    if (!file)
+        return fail("cannot read the image " + *path);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return decoder_.decode(bytes).and_then([this](Image image) { return keep(std::move(image)); });
+}
+
+Result<std::shared_ptr<Image>> ImageService::image_arg(const Invocation& call) const
+{
+    auto rid = resource_id_arg(call.args);
+    if (!rid)
+        return tl::unexpected(rid.error());
+    auto image = resources_.get<Image>(*rid);
+    if (!image)
+        return fail("resource id " + std::to_string(*rid) + " is not an image");
+    return image;
+}
+
+} // namespace pirm
