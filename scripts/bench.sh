@@ -17,3 +17,6 @@ if [ -z "${DISPLAY:-}" ]; then
 else
   "$build/bench/startup_bench" "${STARTUP_RUNS:-15}"
 fi
+
+echo "== hand-over of a deep link (end to end)"
+(cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" node bench/handover.mjs "${HANDOVER_RUNS:-20}")

@@ -124,8 +124,11 @@ export async function createWorld() {
     return run.stdout;
   };
 
-  /** Starts WebKitWebDriver and a session that drives the program started with --automation. */
-  world.drive = async () => {
+  /**
+   * Starts WebKitWebDriver and a session that drives the program, started with `args` (by default
+   * "--automation"; launch.sh allows automation through the environment either way).
+   */
+  world.drive = async ({ args = ["--automation"] } = {}) => {
     const port = await freePort();
     const driverRun = track(
       spawn("WebKitWebDriver", [`--port=${port}`], { env: world.env, cwd: root, stdio: ["ignore", "pipe", "pipe"] }),
@@ -145,7 +148,7 @@ export async function createWorld() {
       "WebKitWebDriver to listen",
     );
     const capabilities = new Capabilities({
-      "webkitgtk:browserOptions": { binary: join(here, "launch.sh"), args: ["--automation"] },
+      "webkitgtk:browserOptions": { binary: join(here, "launch.sh"), args },
     });
     const driver = WebDriver.createSession(new http.Executor(new http.HttpClient(url)), capabilities);
     await withTimeout(driver.getSession(), 30_000, "a WebDriver session with the program");
@@ -160,7 +163,8 @@ export async function createWorld() {
     await withTimeout(driver.quit(), 15_000, "ending the WebDriver session");
   };
 
-  /** What the program launched by WebDriver wrote on standard error, and its exit status. */
+  /** What the program launched by WebDriver wrote on standard output and error, and its exit status. */
+  world.drivenStdout = () => (existsSync(join(root, "stdout")) ? readFileSync(join(root, "stdout"), "utf8") : "");
   world.drivenStderr = () => (existsSync(join(root, "stderr")) ? readFileSync(join(root, "stderr"), "utf8") : "");
   world.drivenStatus = () =>
     existsSync(join(root, "status")) ? Number(readFileSync(join(root, "status"), "utf8").trim()) : undefined;

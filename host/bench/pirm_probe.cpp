@@ -32,6 +32,12 @@ public:
     {
         inner_.call_page(window, handler, message);
     }
+    void add_page_script(std::string script) override { inner_.add_page_script(std::move(script)); }
+    void watch_pages(std::function<void(std::string_view window)> on_new_page) override
+    {
+        inner_.watch_pages(std::move(on_new_page));
+    }
+    pirm::ShellPorts shell_ports() override { return inner_.shell_ports(); }
     void run_event_loop(std::function<void()> on_ready) override { inner_.run_event_loop(std::move(on_ready)); }
     void quit_event_loop() override { inner_.quit_event_loop(); }
     void clean_up() override { inner_.clean_up(); }

@@ -81,7 +81,8 @@ int main(int argc, char** argv)
     char folder[] = "/tmp/pirm-startup-bench-XXXXXX";
     if (!mkdtemp(folder))
         return 2;
-    for (const char* name : { "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME" })
+    // Its own runtime folder too, so that a Pirm already running elsewhere takes no hand-over.
+    for (const char* name : { "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" })
         setenv(name, folder, 1);
     setenv("NO_AT_BRIDGE", "1", 1);
 

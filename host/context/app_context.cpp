@@ -10,6 +10,7 @@ AppContext build_app_context()
     context.default_window_icon = { kWindowIconSize, kWindowIconSize, embedded_window_icon() };
     context.bundle = &embedded_bundle();
     context.script_hashes = embedded_script_hashes();
+    context.permissions = build_permission_manifest();
     return context;
 }
 

@@ -3,6 +3,7 @@
 #include "context/app_config.h"
 #include "context/bundle.h"
 #include "context/embedded.h"
+#include "context/permission_manifest.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -29,6 +30,7 @@ struct AppContext {
     WindowIcon default_window_icon;
     const Bundle* bundle = nullptr;
     std::span<const ScriptHash> script_hashes; // recorded for a content-security policy; none is set
+    PermissionManifest permissions;
 };
 
 AppContext build_app_context();

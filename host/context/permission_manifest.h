@@ -41,6 +41,7 @@ class PermissionManifest {
 public:
     using Table = std::map<std::string, std::vector<Grant>, std::less<>>;
 
+    PermissionManifest() = default; // grants nothing
     PermissionManifest(Table allowed, Table denied, std::map<std::string, Scope, std::less<>> global_scopes);
 
     // The grants of the key that match the caller; empty when the key is denied or not granted.

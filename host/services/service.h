@@ -9,7 +9,9 @@
 
 namespace pirm {
 
-using Json = nlohmann::json;
+// Members keep the order they were added in, as in the page's JSON: a result row's
+// members follow the order of its columns.
+using Json = nlohmann::ordered_json;
 
 // Answers one command call; called exactly once, on the main thread.
 using Reply = std::function<void(Result<Json>)>;

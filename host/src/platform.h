@@ -8,11 +8,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace pirm {
 
 struct AppContext;
+class ImageDecoder;
+class UrlLauncher;
+class WindowSystem;
+
+// What the shell's own services need of the desktop.
+struct ShellPorts {
+    WindowSystem& windows;
+    UrlLauncher& launcher;
+    ImageDecoder& images;
+};
 
 // The desktop as start-up sees it: the event loop, windows with their web views, and the page.
 // The GTK/WebKit build implements it under platform/linux; tests drive start-up with a fake.
@@ -36,6 +47,16 @@ public:
 
     // Runs a callback the page of a window registered (event delivery to the page).
     virtual void call_page(std::string_view window, std::uint64_t handler, const Json& message) = 0;
+
+    // Adds a script to every page of the windows created afterwards: at document start, after
+    // the bridge script, in the order added.
+    virtual void add_page_script(std::string script) = 0;
+
+    // Calls on_new_page with a window's label whenever its web view starts showing a new page (a
+    // load or a reload): the callbacks the previous page registered with its bridge are gone.
+    virtual void watch_pages(std::function<void(std::string_view window)> on_new_page) = 0;
+
+    virtual ShellPorts shell_ports() = 0;
 
     // Runs the event loop; on_ready is called once when it is running. Returns when the last
     // window has closed or quit_event_loop was called.

@@ -1,29 +1,85 @@
 #include "src/wiring.h"
 
+#include "context/app_origin.h"
+#include "migrations/migration.h"
+#include "services/app/app_service.h"
+#include "services/event/event_service.h"
+#include "services/image/image_service.h"
+#include "services/opener/opener_service.h"
+#include "services/path/path_service.h"
+#include "services/resources/resources_service.h"
+#include "services/sql/sql_service.h"
+#include "services/window/webview_service.h"
+#include "services/window/window_service.h"
+#include "services/deep_link/deep_link_service.h"
+#include "services/deep_link/second_launch.h"
+#include "services/deep_link/start_up_hook.h"
+#include "services/single_instance/process_launch.h"
+#include "services/single_instance/single_instance_service.h"
+#include "src/command_router.h"
+
+#include <iostream>
+#include <memory>
+
 namespace pirm {
 namespace {
 
 // The shell's own services, which come first: path, event, window, webview, app, resources,
-// image, menu. The event service also sets where ServiceHost::emit sends events.
+// image. The program has no menu and no tray, so it registers no service for either group:
+// their granted keys are answered "Command {command} not found".
 void register_shell_services(ServiceList& services, EventSink& events, Platform& platform)
 {
-    (void)services;
-    (void)events;
-    (void)platform;
+    ShellPorts ports = platform.shell_ports();
+    services.add(std::make_unique<PathService>());
+
+    auto event_service = std::make_unique<EventService>(
+        [&platform](std::string_view window, std::uint64_t callback, const Json& message) {
+            platform.call_page(window, callback, message);
+        });
+    EventService& event_listeners = *event_service;
+    events = [&event_listeners](
+                 std::string_view event, const Json& payload) { event_listeners.emit(event, payload); };
+    platform.watch_pages(
+        [&event_listeners](std::string_view window) { event_listeners.forget_window(window); });
+    services.add(std::move(event_service));
+
+    services.add(std::make_unique<WindowService>(ports.windows));
+    services.add(std::make_unique<WebviewService>(ports.windows));
+    services.add(std::make_unique<AppService>());
+    auto resources = std::make_unique<ResourcesService>();
+    ResourceTable& table = resources->table();
+    services.add(std::move(resources));
+    services.add(std::make_unique<ImageService>(table, ports.images));
 }
 
 // The host's services, after the shell's, in this order: fs, sql (with the migration list under
-// "sqlite:app.db"), opener, single-instance, deep-link.
-void register_host_services(ServiceList& services, Platform& platform)
+// "sqlite:app.db"), opener, single-instance, deep-link. The hook registers the deep-link schemes.
+void register_host_services(ServiceList& services, StartupHook& hook, Platform& platform)
 {
-    (void)services;
-    (void)platform;
+    services.add(
+        std::make_unique<sql::SqlService>(sql::MigrationLists{{"sqlite:app.db", load_migrations()}}));
+    auto opener = std::make_unique<OpenerService>(platform.shell_ports().launcher);
+    platform.add_page_script(std::string(opener->page_script()));
+    services.add(std::move(opener));
+
+    // A launch's own link is taken when deep links start; a later launch's, when it is handed over.
+    auto deep_link = std::make_unique<DeepLinkService>(launch_arguments());
+    DeepLinkService* links = deep_link.get();
+    services.add(
+        std::make_unique<SingleInstanceService>(HandOver{launch_working_directory(), launch_arguments()},
+            [links](const HandOver& hand_over) { on_second_launch(links, hand_over, std::cout); }));
+    services.add(std::move(deep_link));
+    hook = [links](ServiceHost& host) { return start_up_hook(*links, host); };
 }
 
-// Until the command check and router are wired in, the host knows no command key.
-CallHandler answer_unknown_commands(const AppContext&, ServiceList&)
+// Every call is checked against the context's permission manifest and goes to the service of
+// its group.
+CallHandler check_and_route(const AppContext& context, ServiceList& services)
 {
-    return [](BridgeCall call, Reply reply) { reply(fail("Command " + call.key + " not found")); };
+    auto router = std::make_shared<CommandRouter>(context.permissions,
+        AppOrigin{std::string(kAppScheme), std::string(kAppHost), {std::string(kAppScheme)}},
+        [&services](std::string_view group) { return services.find(group); });
+    return [router](BridgeCall call, Reply reply) { router->handle(std::move(call), std::move(reply)); };
 }
 
 } // namespace
@@ -32,8 +88,8 @@ StartupPlan wire(Platform& platform)
 {
     StartupPlan plan;
     register_shell_services(plan.services, plan.events, platform);
-    register_host_services(plan.services, platform);
-    plan.calls = &answer_unknown_commands;
+    register_host_services(plan.services, plan.hook, platform);
+    plan.calls = &check_and_route;
     return plan;
 }
 

@@ -11,24 +11,21 @@ using testing::call;
 
 struct Delivery {
     std::string window;
-    std::int64_t callback;
+    std::uint64_t callback;
     Json message;
     bool operator==(const Delivery&) const = default;
 };
 
-class RecordingChannel : public PageChannel {
-public:
+struct RecordingPage {
     std::vector<Delivery> deliveries;
-    void dispatch(std::string_view window, std::int64_t callback, const Json& message) override
-    {
-        deliveries.push_back({std::string(window), callback, message});
-    }
 };
 
 class Events : public ::testing::Test {
 protected:
-    RecordingChannel page;
-    EventService events{page};
+    RecordingPage page;
+    EventService events{[this](std::string_view window, std::uint64_t callback, const Json& message) {
+        page.deliveries.push_back({std::string(window), callback, message});
+    }};
 
     std::int64_t listen(const std::string& event, std::int64_t callback, const std::string& window = "main")
     {
@@ -73,7 +70,7 @@ TEST_F(Events, PageEmitsReachListenersOfTheTargetWindowOrAll)
     ASSERT_TRUE(
         call(events, "emit_to", {{"target", "second"}, {"event", "saved"}, {"payload", 5}}).has_value());
     ASSERT_EQ(page.deliveries.size(), 1u);
-    EXPECT_EQ(page.deliveries[0].callback, 2);
+    EXPECT_EQ(page.deliveries[0].callback, 2u);
     EXPECT_EQ(page.deliveries[0].message["payload"], 5);
 
     ASSERT_TRUE(call(events, "emit", {{"event", "saved"}}).has_value());
@@ -87,6 +84,7 @@ TEST_F(Events, RefusesMalformedCalls)
         {"listen", Json{{"event", "bad name"}, {"handler", 1}}},
         {"listen", Json{{"event", ""}, {"handler", 1}}},
         {"listen", Json{{"event", "ok"}, {"handler", "1"}}},
+        {"listen", Json{{"event", "ok"}, {"handler", -1}}},
         {"listen", Json{{"handler", 1}}},
         {"unlisten", Json{{"event", "ok"}}},
         {"emit", Json{{"event", "x');alert(1);//"}}},

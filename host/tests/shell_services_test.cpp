@@ -1,6 +1,4 @@
-#include "context/permission_manifest.h"
 #include "services/app/app_service.h"
-#include "services/fs/fs_scope.h"
 #include "services/image/image_service.h"
 #include "services/opener/opener_service.h"
 #include "services/path/path_service.h"
@@ -9,7 +7,7 @@
 #include "services/window/window_service.h"
 
 #include "tests/call_service.h"
-#include "tests/fake_window_system.h"
+#include "tests/fake_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +17,8 @@ namespace pirm {
 namespace {
 
 using testing::call;
+using testing::FakeServiceHost;
+using testing::initialised;
 
 Json answer(Service& service, const std::string& command, Json args = Json::object())
 {
@@ -29,11 +29,13 @@ Json answer(Service& service, const std::string& command, Json args = Json::obje
 
 TEST(AppService, AnswersTheProgramsIdentity)
 {
-    AppService app(AppInfo{"pirm", "0.1.0", "com.user.pirm", "WebKitGTK 2.50.6", std::nullopt});
+    FakeServiceHost host;
+    AppService app;
+    initialised(app, host);
     EXPECT_EQ(answer(app, "name"), "pirm");
     EXPECT_EQ(answer(app, "version"), "0.1.0");
     EXPECT_EQ(answer(app, "identifier"), "com.user.pirm");
-    EXPECT_EQ(answer(app, "shell_version"), "WebKitGTK 2.50.6");
+    EXPECT_EQ(answer(app, "shell_version"), "0.1.0");
     EXPECT_TRUE(answer(app, "bundle_type").is_null());
     EXPECT_FALSE(call(app, "register_listener", {{"event", "back-button"}, {"handler", 1}}).has_value());
 }
@@ -78,8 +80,9 @@ TEST(WebviewService, ListsEachWindowsWebView)
 
 TEST(PathService, WorksOnPathTexts)
 {
-    Folders folders{"/home/u", "/home/u/.local/share", "/home/u/.config", "/run/user/1", "/home/u/Downloads"};
-    PathService path(folders, "com.user.pirm");
+    FakeServiceHost host;
+    PathService path;
+    initialised(path, host);
     struct Case {
         const char* command;
         Json args;
@@ -134,8 +137,8 @@ private:
 
 TEST(ResourcesService, ClosesAResourceOnceAndEveryOneAtExit)
 {
-    ResourceTable table;
-    ResourcesService service(table);
+    ResourcesService service;
+    ResourceTable& table = service.table();
     int closed = 0;
     ResourceId first = table.add(std::make_shared<ClosingResource>(closed));
     table.add(std::make_shared<ClosingResource>(closed));
@@ -167,13 +170,11 @@ public:
 
 TEST(ImageService, KeepsImagesAsResourcesTheResourceServiceCloses)
 {
-    ResourceTable table;
+    FakeServiceHost host;
     RawDecoder decoder;
-    Folders folders;
-    folders.downloads = "/nonexistent/Downloads";
-    FsScope files(*build_permission_manifest().global_scope("fs"), folders);
-    ImageService images(table, decoder, files);
-    ResourcesService resources(table);
+    ResourcesService resources;
+    ImageService images(resources.table(), decoder);
+    initialised(images, host);
 
     Json pixels = Json::array({1, 2, 3, 4, 5, 6, 7, 8});
     Json rid = answer(images, "new", {{"rgba", pixels}, {"width", 2}, {"height", 1}});
@@ -192,26 +193,12 @@ TEST(ImageService, KeepsImagesAsResourcesTheResourceServiceCloses)
     EXPECT_FALSE(call(images, "size", {{"rid", rid}}).has_value());
 }
 
-class RecordingLauncher : public UrlLauncher {
-public:
-    std::vector<std::string> opened;
-    std::vector<std::string> revealed;
-    Result<> open_url(const std::string& url) override
-    {
-        opened.push_back(url);
-        return {};
-    }
-    Result<> reveal(const std::string& path) override
-    {
-        revealed.push_back(path);
-        return {};
-    }
-};
-
 TEST(OpenerService, OpensAddressesWithinItsScopeOnly)
 {
-    RecordingLauncher launcher;
-    OpenerService opener(OpenerScope(*build_permission_manifest().global_scope("opener")), launcher);
+    FakeServiceHost host;
+    testing::RecordingLauncher launcher;
+    OpenerService opener(launcher);
+    initialised(opener, host);
     EXPECT_TRUE(call(opener, "open_url", {{"url", "https://example.com/a"}}).has_value());
     EXPECT_TRUE(call(opener, "open_url", {{"url", "mailto:a@example.com"}, {"with", nullptr}}).has_value());
     for (Json args : {Json{{"url", "file:///etc/passwd"}}, Json{{"url", "HTTPS://example.com"}},

@@ -1,50 +1,15 @@
 #include "src/startup.h"
 
+#include "tests/fake_platform.h"
+
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sstream>
 
 namespace {
 
-using Log = std::vector<std::string>;
-
-class FakePlatform final : public pirm::Platform {
-public:
-    explicit FakePlatform(Log& log)
-        : log(log)
-    {
-    }
-
-    pirm::Result<> create_event_loop(const pirm::AppContext&) override
-    {
-        log.push_back("loop");
-        return loop_error.empty() ? pirm::Result<> {} : pirm::fail(loop_error);
-    }
-    pirm::Folders folders() override { return { "/home/u", "/home/u/.local/share", "", "", "" }; }
-    void dispatch(std::function<void()> fn) override { fn(); }
-    pirm::Result<> create_window(const pirm::AppContext&, const pirm::WindowConfig& window, pirm::CallHandler calls) override
-    {
-        log.push_back("window " + window.label);
-        this->calls = std::move(calls);
-        return window_error.empty() ? pirm::Result<> {} : pirm::fail(window_error);
-    }
-    void call_page(std::string_view, std::uint64_t, const pirm::Json&) override {}
-    void run_event_loop(std::function<void()> on_ready) override
-    {
-        log.push_back("run");
-        on_ready();
-        if (!quit)
-            log.push_back("window closed");
-    }
-    void quit_event_loop() override { quit = true; }
-    void clean_up() override { log.push_back("clean up"); }
-
-    Log& log;
-    std::string loop_error;
-    std::string window_error;
-    bool quit = false;
-    pirm::CallHandler calls;
-};
+using pirm::testing::FakePlatform;
+using pirm::testing::Log;
 
 class LoggingService final : public pirm::Service {
 public:

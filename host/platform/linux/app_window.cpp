@@ -61,6 +61,8 @@ Result<std::unique_ptr<AppWindow>> AppWindow::create(const AppContext& context, 
         return fail("the web view of window \"" + config.label + "\" could not be created");
     }
     attach_bridge(content, self->view_, options.bridge_token, config.label, std::move(calls));
+    for (const std::string& source : options.page_scripts)
+        add_app_page_script(content, source);
     g_object_unref(content);
 
     g_signal_connect(self->view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -22,6 +23,7 @@ public:
         std::string bridge_token;
         bool automation; // the view is made for WebDriver to drive
         std::function<void(AppWindow&)> on_destroyed;
+        std::vector<std::string> page_scripts; // added after the bridge script, in order
     };
 
     static Result<std::unique_ptr<AppWindow>> create(const AppContext& context, const WindowConfig& config,
@@ -33,6 +35,7 @@ public:
 
     const std::string& label() const { return label_; }
     WebKitWebView* web_view() const { return view_; }
+    GtkWidget* widget() const { return window_; }
 
 private:
     AppWindow() = default;

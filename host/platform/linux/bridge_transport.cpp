@@ -84,19 +84,23 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 void attach_bridge(WebKitUserContentManager* content, WebKitWebView* view, const std::string& token,
                    std::string window_label, CallHandler calls)
 {
-    std::string source = bridge_script_with_token(bridge_script(), token);
-    const std::string pages = std::string(kAppOrigin) + "/*";
-    const char* allowed[] = { pages.c_str(), nullptr };
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+    add_app_page_script(content, bridge_script_with_token(bridge_script(), token));
 
     auto* bridge = new Bridge { view, token, std::move(window_label), std::move(calls), {} };
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "pirm", nullptr);
     g_signal_connect_data(content, "script-message-with-reply-received::pirm", G_CALLBACK(on_message), bridge,
                           [](gpointer data, GClosure*) { delete static_cast<Bridge*>(data); },
                           GConnectFlags {});
+}
+
+void add_app_page_script(WebKitUserContentManager* content, const std::string& source)
+{
+    const std::string pages = std::string(kAppOrigin) + "/*";
+    const char* allowed[] = { pages.c_str(), nullptr };
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
 }
 
 void call_page_callback(WebKitWebView* view, std::uint64_t handler, const Json& message)

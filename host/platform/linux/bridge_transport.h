@@ -15,6 +15,9 @@ namespace pirm {
 void attach_bridge(WebKitUserContentManager* content, WebKitWebView* view, const std::string& token,
                    std::string window_label, CallHandler calls);
 
+// Adds a script to the program's own pages (never to another origin's), at document start.
+void add_app_page_script(WebKitUserContentManager* content, const std::string& source);
+
 // Runs a callback that the page registered through the bridge.
 void call_page_callback(WebKitWebView* view, std::uint64_t handler, const Json& message);
 

@@ -92,12 +92,48 @@ void GtkPlatform::dispatch(std::function<void()> fn)
 Result<> GtkPlatform::create_window(const AppContext& context, const WindowConfig& window, CallHandler calls)
 {
     AppWindow::Options options { web_context_, bridge_token_, automation_,
-                                 [this](AppWindow& closed) { window_destroyed(closed); } };
+                                 [this](AppWindow& closed) { window_destroyed(closed); }, page_scripts_ };
     Result<std::unique_ptr<AppWindow>> created = AppWindow::create(context, window, std::move(calls), std::move(options));
     if (!created)
         return fail(created.error().message);
+    AppWindow& opened = **created;
+    window_system_.add(opened.label(), GTK_WINDOW(opened.widget()), opened.web_view());
+    watch_page_changes(opened);
     windows_.push_back(std::move(*created));
     return {};
+}
+
+// The page of a window is replaced once its new document is committed; the old one's callbacks
+// die with it.
+void GtkPlatform::watch_page_changes(AppWindow& window)
+{
+    struct Watch {
+        GtkPlatform* platform;
+        std::string label;
+    };
+    g_signal_connect_data(window.web_view(), "load-changed",
+                          G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                              auto* watch = static_cast<Watch*>(data);
+                              if (event == WEBKIT_LOAD_COMMITTED && watch->platform->on_new_page_)
+                                  watch->platform->on_new_page_(watch->label);
+                          }),
+                          new Watch { this, window.label() },
+                          [](gpointer data, GClosure*) { delete static_cast<Watch*>(data); }, GConnectFlags {});
+}
+
+void GtkPlatform::add_page_script(std::string script)
+{
+    page_scripts_.push_back(std::move(script));
+}
+
+void GtkPlatform::watch_pages(std::function<void(std::string_view window)> on_new_page)
+{
+    on_new_page_ = std::move(on_new_page);
+}
+
+ShellPorts GtkPlatform::shell_ports()
+{
+    return { window_system_, url_launcher_, image_decoder_ };
 }
 
 void GtkPlatform::call_page(std::string_view window, std::uint64_t handler, const Json& message)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/linux/app_window.h"
+#include "platform/linux/gio_url_launcher.h"
+#include "platform/linux/gtk_window_system.h"
+#include "platform/linux/pixbuf_image_decoder.h"
 #include "src/platform.h"
 
 #include <memory>
@@ -26,6 +29,9 @@ public:
     void dispatch(std::function<void()> fn) override;
     Result<> create_window(const AppContext& context, const WindowConfig& window, CallHandler calls) override;
     void call_page(std::string_view window, std::uint64_t handler, const Json& message) override;
+    void add_page_script(std::string script) override;
+    void watch_pages(std::function<void(std::string_view window)> on_new_page) override;
+    ShellPorts shell_ports() override;
     void run_event_loop(std::function<void()> on_ready) override;
     void quit_event_loop() override;
     void clean_up() override;
@@ -35,6 +41,7 @@ public:
 
 private:
     void window_destroyed(AppWindow& window);
+    void watch_page_changes(AppWindow& window);
 
     bool automation_;
     bool running_ = false;
@@ -42,6 +49,11 @@ private:
     WebKitWebContext* web_context_ = nullptr;
     std::vector<std::unique_ptr<AppWindow>> windows_;
     std::vector<std::unique_ptr<AppWindow>> closed_;
+    std::vector<std::string> page_scripts_;
+    std::function<void(std::string_view window)> on_new_page_;
+    GtkWindowSystem window_system_;
+    GioUrlLauncher url_launcher_;
+    PixbufImageDecoder image_decoder_;
 };
 
 } // namespace pirm

@@ -212,15 +212,6 @@ void GtkWindowSystem::on_destroy(GtkWidget* widget, gpointer self)
         [widget](const Entry& entry) { return GTK_WIDGET(entry.window) == widget; });
 }
 
-WebKitWebView* GtkWindowSystem::webview(std::string_view label) const
-{
-    for (const Entry& entry : entries_) {
-        if (entry.label == label)
-            return entry.port->webview();
-    }
-    return nullptr;
-}
-
 std::vector<std::string> GtkWindowSystem::window_labels() const
 {
     std::vector<std::string> labels;

@@ -30,8 +30,6 @@ public:
     PixelSize webview_size() const override;
     Result<> toggle_devtools() override;
 
-    WebKitWebView* webview() const { return webview_; }
-
 private:
     GtkWindow* window_;
     WebKitWebView* webview_;
@@ -46,8 +44,6 @@ public:
     ~GtkWindowSystem() override;
 
     void add(std::string label, GtkWindow* window, WebKitWebView* webview);
-    // The web view of the window with the label, or nullptr.
-    WebKitWebView* webview(std::string_view label) const;
 
     std::vector<std::string> window_labels() const override;
     WindowPort* window(std::string_view label) override;

@@ -13,7 +13,11 @@ namespace pirm {
 
 void run(int argc, char** argv)
 {
-    const bool automation = argc == 2 && std::string_view(argv[1]) == "--automation";
+    // WebDriver's launcher may ask through the environment instead, so that a driven program can
+    // be started with the arguments of a user's launch (a deep link, say).
+    const char* automation_env = std::getenv("PIRM_AUTOMATION");
+    const bool automation = (argc == 2 && std::string_view(argv[1]) == "--automation")
+        || (automation_env && std::string_view(automation_env) == "1");
     int status = 0;
     {
         GtkPlatform platform(automation);

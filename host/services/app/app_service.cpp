@@ -1,8 +1,7 @@
 #include "services/app/app_service.h"
 
 #include "services/args.h"
-
-#include <utility>
+#include "services/service_host.h"
 
 namespace pirm {
 namespace {
@@ -17,19 +16,22 @@ Result<Json> no_app_event(const Invocation& call)
 
 } // namespace
 
-AppService::AppService(AppInfo info)
+AppService::AppService()
     : CommandTable("app")
-    , info_(std::move(info))
 {
     add("name", [this](const Invocation&) -> Result<Json> { return info_.name; });
     add("version", [this](const Invocation&) -> Result<Json> { return info_.version; });
     add("identifier", [this](const Invocation&) -> Result<Json> { return info_.identifier; });
     add("shell_version", [this](const Invocation&) -> Result<Json> { return info_.shell_version; });
-    add("bundle_type", [this](const Invocation&) -> Result<Json> {
-        return info_.bundle_type ? Json(*info_.bundle_type) : Json();
-    });
+    add("bundle_type", [this](const Invocation&) -> Result<Json> { return info_.bundle_type; });
     add("register_listener", no_app_event);
     add("remove_listener", no_app_event);
+}
+
+Result<> AppService::init(const Json&, ServiceHost& host)
+{
+    info_ = app_information(host.context());
+    return {};
 }
 
 } // namespace pirm

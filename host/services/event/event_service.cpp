@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace pirm {
 namespace {
@@ -25,9 +26,9 @@ bool is_valid_event_name(std::string_view event)
     });
 }
 
-EventService::EventService(PageChannel& channel)
+EventService::EventService(CallPage call_page)
     : CommandTable("event")
-    , channel_(channel)
+    , call_page_(std::move(call_page))
 {
     add("listen", [this](const Invocation& call) { return listen(call); });
     add("unlisten", [this](const Invocation& call) { return unlisten(call); });
@@ -58,8 +59,10 @@ Result<Json> EventService::listen(const Invocation& call)
         return tl::unexpected(event.error());
     if (!callback)
         return tl::unexpected(callback.error());
+    if (*callback < 0)
+        return fail("invalid argument handler: expected a callback number");
     std::int64_t id = next_id_++;
-    listeners_.push_back(Listener{id, *event, call.window, *callback});
+    listeners_.push_back(Listener{id, *event, call.window, static_cast<std::uint64_t>(*callback)});
     return Json(id);
 }
 
@@ -95,12 +98,12 @@ void EventService::forget_window(std::string_view window)
 
 void EventService::deliver(std::string_view event, const Json& payload, const std::string* window)
 {
-    // A snapshot: a channel may run page code that changes the listeners.
+    // A snapshot: delivering may run code that changes the listeners.
     const std::vector<Listener> listeners = listeners_;
     for (const Listener& listener : listeners) {
         if (listener.event != event || (window != nullptr && listener.window != *window))
             continue;
-        channel_.dispatch(listener.window, listener.callback,
+        call_page_(listener.window, listener.callback,
             Json{{"event", listener.event}, {"id", listener.id}, {"payload", payload}});
     }
 }

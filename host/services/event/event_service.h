@@ -1,21 +1,25 @@
 #pragma once
 
 #include "services/command_table.h"
-#include "services/event/page_channel.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pirm {
 
+// Runs a callback that a window's page registered with its bridge; a window that is gone
+// drops the message.
+using CallPage = std::function<void(std::string_view window, std::uint64_t callback, const Json& message)>;
+
 // The page's event listeners and the delivery of events to them. Each listener is a
 // callback of the page's bridge; an event reaches it as {event, id, payload}, id being the
 // listener's number. Main thread only.
 class EventService : public CommandTable {
 public:
-    explicit EventService(PageChannel& channel);
+    explicit EventService(CallPage call_page);
 
     // Sends the event to every listener of it, in every window.
     void emit(std::string_view event, const Json& payload);
@@ -29,14 +33,14 @@ private:
         std::int64_t id;
         std::string event;
         std::string window;
-        std::int64_t callback;
+        std::uint64_t callback;
     };
 
     Result<Json> listen(const Invocation& call);
     Result<Json> unlisten(const Invocation& call);
     void deliver(std::string_view event, const Json& payload, const std::string* window);
 
-    PageChannel& channel_;
+    CallPage call_page_;
     std::vector<Listener> listeners_;
     std::int64_t next_id_ = 1;
 };

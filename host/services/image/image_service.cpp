@@ -1,7 +1,9 @@
 #include "services/image/image_service.h"
 
+#include "context/app_context.h"
 #include "services/args.h"
 #include "services/resources/resources_service.h"
+#include "services/service_host.h"
 
 #include <fstream>
 #include <iterator>
@@ -9,11 +11,10 @@
 
 namespace pirm {
 
-ImageService::ImageService(ResourceTable& resources, ImageDecoder& decoder, const FsScope& files)
+ImageService::ImageService(ResourceTable& resources, ImageDecoder& decoder)
     : CommandTable("image")
     , resources_(resources)
     , decoder_(decoder)
-    , files_(files)
 {
     add("new", [this](const Invocation& call) -> Result<Json> {
         auto rgba = bytes_arg(call.args, "rgba");
@@ -52,6 +53,13 @@ ImageService::ImageService(ResourceTable& resources, ImageDecoder& decoder, cons
     });
 }
 
+Result<> ImageService::init(const Json&, ServiceHost& host)
+{
+    const Scope* scope = host.context().permissions.global_scope("fs");
+    files_.emplace(scope != nullptr ? *scope : Scope{}, host.folders());
+    return {};
+}
+
 Result<Json> ImageService::keep(Image image)
 {
     return Json(resources_.add(std::make_shared<Image>(std::move(image))));
@@ -63,7 +71,9 @@ Result<Json> ImageService::from_path(const Invocation& call)
     auto path = string_arg(call.args, "path");
     if (!path)
         return tl::unexpected(path.error());
-    auto real = files_.admit(*path);
+    if (!files_)
+        return fail("forbidden path: " + *path);
+    auto real = files_->admit(*path);
     if (!real)
         return tl::unexpected(real.error());
     std::ifstream file(*real, std::ios::binary);

@@ -5,6 +5,7 @@
 #include "services/resources/resource_table.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -28,7 +29,9 @@ public:
 // a file within the file scope; read back as pixels or size. Closed through "resources".
 class ImageService : public CommandTable {
 public:
-    ImageService(ResourceTable& resources, ImageDecoder& decoder, const FsScope& files);
+    ImageService(ResourceTable& resources, ImageDecoder& decoder);
+    // Takes the file scope from the permission manifest and the user's folders.
+    Result<> init(const Json& config, ServiceHost& host) override;
 
 private:
     Result<Json> keep(Image image);
@@ -37,7 +40,7 @@ private:
 
     ResourceTable& resources_;
     ImageDecoder& decoder_;
-    const FsScope& files_;
+    std::optional<FsScope> files_;
 };
 
 } // namespace pirm

@@ -1,25 +1,33 @@
 #include "services/opener/opener_service.h"
 
+#include "context/app_context.h"
 #include "services/args.h"
 #include "services/opener/opener_script.h"
+#include "services/service_host.h"
 
 #include <filesystem>
 #include <utility>
 
 namespace pirm {
 
-OpenerService::OpenerService(OpenerScope scope, UrlLauncher& launcher)
+OpenerService::OpenerService(UrlLauncher& launcher)
     : CommandTable("opener")
-    , scope_(std::move(scope))
     , launcher_(launcher)
 {
     add("open_url", [this](const Invocation& call) { return open_url(call); });
     add("reveal_item_in_dir", [this](const Invocation& call) { return reveal_item_in_dir(call); });
 }
 
+Result<> OpenerService::init(const Json&, ServiceHost& host)
+{
+    const Scope* scope = host.context().permissions.global_scope("opener");
+    scope_.emplace(scope != nullptr ? *scope : Scope{});
+    return {};
+}
+
 std::string_view OpenerService::page_script() const
 {
-    return opener_click_script;
+    return opener_click_script();
 }
 
 Result<Json> OpenerService::open_url(const Invocation& call)
@@ -30,7 +38,7 @@ Result<Json> OpenerService::open_url(const Invocation& call)
         return tl::unexpected(url.error());
     if (!with)
         return tl::unexpected(with.error());
-    if (!scope_.allows(*url, *with))
+    if (!scope_ || !scope_->allows(*url, *with))
         return fail("Not allowed to open url " + *url);
     return launcher_.open_url(*url).map([] { return Json(); });
 }

@@ -4,6 +4,7 @@
 #include "services/opener/opener_scope.h"
 #include "services/opener/url_launcher.h"
 
+#include <optional>
 #include <string_view>
 
 namespace pirm {
@@ -11,7 +12,9 @@ namespace pirm {
 // Opens addresses within its scope with the system's handlers, and shows files in their folder.
 class OpenerService : public CommandTable {
 public:
-    OpenerService(OpenerScope scope, UrlLauncher& launcher);
+    explicit OpenerService(UrlLauncher& launcher);
+    // Takes the opener's scope from the permission manifest.
+    Result<> init(const Json& config, ServiceHost& host) override;
 
     // The script the host adds to every page for this service.
     std::string_view page_script() const;
@@ -20,7 +23,7 @@ private:
     Result<Json> open_url(const Invocation& call);
     Result<Json> reveal_item_in_dir(const Invocation& call);
 
-    OpenerScope scope_;
+    std::optional<OpenerScope> scope_;
     UrlLauncher& launcher_;
 };
 

@@ -1,6 +1,8 @@
 #include "services/path/path_service.h"
 
+#include "context/app_context.h"
 #include "services/args.h"
+#include "services/service_host.h"
 
 #include <filesystem>
 #include <utility>
@@ -92,10 +94,8 @@ Result<Json> resolve(const Invocation& call)
 
 } // namespace
 
-PathService::PathService(Folders folders, std::string identifier)
+PathService::PathService()
     : CommandTable("path")
-    , folders_(std::move(folders))
-    , identifier_(std::move(identifier))
 {
     add("basename", basename);
     add("dirname", dirname);
@@ -111,6 +111,13 @@ PathService::PathService(Folders folders, std::string identifier)
         return string_arg(call.args, "path").map([](const std::string& path) { return Json(normal(path)); });
     });
     add("resolve_directory", [this](const Invocation& call) { return resolve_directory(call); });
+}
+
+Result<> PathService::init(const Json&, ServiceHost& host)
+{
+    folders_ = host.folders();
+    identifier_ = host.context().config.identifier;
+    return {};
 }
 
 Result<Json> PathService::resolve_directory(const Invocation& call) const

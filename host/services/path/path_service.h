@@ -11,7 +11,9 @@ namespace pirm {
 // "resolve" starts from the process's working directory.
 class PathService : public CommandTable {
 public:
-    PathService(Folders folders, std::string identifier);
+    PathService();
+    // Takes the user's folders and the program's identifier.
+    Result<> init(const Json& config, ServiceHost& host) override;
 
 private:
     Result<Json> resolve_directory(const Invocation& call) const;

@@ -16,9 +16,8 @@ Result<ResourceId> resource_id_arg(const Json& args)
     return static_cast<ResourceId>(*rid);
 }
 
-ResourcesService::ResourcesService(ResourceTable& table)
+ResourcesService::ResourcesService()
     : CommandTable("resources")
-    , table_(table)
 {
     add("close", [this](const Invocation& call) -> Result<Json> {
         auto rid = resource_id_arg(call.args);

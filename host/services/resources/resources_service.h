@@ -8,11 +8,14 @@ namespace pirm {
 // Closes the resources a page holds (open files, images); at exit it closes all of them.
 class ResourcesService : public CommandTable {
 public:
-    explicit ResourcesService(ResourceTable& table);
+    ResourcesService();
     void on_exit() override;
 
+    // The table other services keep their resources in.
+    ResourceTable& table() { return table_; }
+
 private:
-    ResourceTable& table_;
+    ResourceTable table_;
 };
 
 // Reads the resource number argument "rid".

@@ -1,0 +1,149 @@
+import assert from "node:assert/strict";
+import { execFile, spawn, spawnSync } from "node:child_process";
+import { copyFileSync, mkdirSync, readFileSync, realpathSync, symlinkSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { promisify } from "node:util";
+import { createWorld, exe, waitFor, withTimeout } from "../support/harness.mjs";
+
+const signIn = "pirm://auth#access_token=x&expires_in=3599&state=s";
+const line = (argv) =>
+  `a new app instance was opened with [${argv.map((a) => JSON.stringify(a)).join(", ")}] and the deep link event was already triggered\n`;
+
+/** Makes the page keep every "deep-link://new-url" event it receives, in order. */
+function listenForDeepLinks(page) {
+  return page.run(async () => {
+    window.deepLinks = [];
+    const internals = window.__PIRM_INTERNALS__;
+    const handler = internals.registerCallback((message) => window.deepLinks.push(message));
+    await internals.invoke("plugin:event|listen", { event: "deep-link://new-url", handler });
+  });
+}
+
+const receivedLinks = (page) => page.run(() => window.deepLinks.map((e) => [e.event, e.payload]));
+const currentLink = (page) => page.run(() => window.__PIRM_INTERNALS__.invoke("plugin:deep-link|get_current", {}));
+
+/** A later launch, which must hand over and end with status 0 without a word of its own. */
+async function handOver(world, args) {
+  const later = world.launch(args);
+  const ended = await withTimeout(later.exited, 15_000, `the launch with ${JSON.stringify(args)} to end`);
+  assert.deepEqual(ended, { code: 0, signal: null });
+  assert.equal(later.stdout + later.stderr, "");
+}
+
+test("a later launch with a link hands it to the running page and ends with status 0", async (t) => {
+  const world = await createWorld();
+  t.after(() => world.close());
+  const page = await world.drive();
+  await page.ready();
+  await listenForDeepLinks(page);
+  assert.equal(await currentLink(page), null);
+
+  await handOver(world, [signIn]);
+  const events = await waitFor(async () => (await receivedLinks(page)).length > 0 && receivedLinks(page), 10_000, "the event");
+  assert.deepEqual(events, [["deep-link://new-url", [signIn]]]);
+  assert.deepEqual(await currentLink(page), [signIn]);
+  assert.equal(world.drivenStdout(), line([exe, signIn]));
+});
+
+test("only a launch whose one argument is a link of the scheme sends the event", async (t) => {
+  const world = await createWorld();
+  t.after(() => world.close());
+  const page = await world.drive();
+  await page.ready();
+  await listenForDeepLinks(page);
+
+  const launches = [
+    { args: [], link: null },
+    { args: [signIn, "--second"], link: null },
+    { args: ["https://example.com/#access_token=x"], link: null },
+    // Handed over as two arguments, split at the "|".
+    { args: ["pirm://auth#state=a|b"], argv: [exe, "pirm://auth#state=a", "b"], link: null },
+    { args: ["PIRM://auth#access_token=y%20z&state=s"], link: "pirm://auth#access_token=y%20z&state=s" },
+  ];
+  let expectedStdout = "";
+  for (const launch of launches) {
+    await handOver(world, launch.args);
+    expectedStdout += line(launch.argv ?? [exe, ...launch.args]);
+    // The hand-over is synchronous: the running instance has written its line when the launch ends.
+    assert.equal(world.drivenStdout(), expectedStdout);
+  }
+  // Events keep their order, so once the last one is there every earlier one would be too.
+  const events = await waitFor(async () => (await receivedLinks(page)).length > 0 && receivedLinks(page), 10_000, "the event");
+  assert.deepEqual(events, [["deep-link://new-url", ["pirm://auth#access_token=y%20z&state=s"]]]);
+  assert.deepEqual(await currentLink(page), ["pirm://auth#access_token=y%20z&state=s"]);
+});
+
+test("a first launch with a link starts the program with it as the current link and no event", async (t) => {
+  const world = await createWorld();
+  t.after(() => world.close());
+  const page = await world.drive({ args: [signIn] });
+  await page.ready();
+  await listenForDeepLinks(page);
+
+  assert.deepEqual(await currentLink(page), [signIn]);
+  // A hand-over afterwards arrives; the launch's own link, sent before the page existed, never does.
+  await handOver(world, ["pirm://after"]);
+  await waitFor(async () => (await receivedLinks(page)).length > 0, 10_000, "the later event");
+  assert.deepEqual(await receivedLinks(page), [["deep-link://new-url", ["pirm://after"]]]);
+  assert.equal(world.drivenStdout(), line([exe, "pirm://after"]));
+});
+
+test("every start registers the running executable as the scheme's handler", async (t) => {
+  const world = await createWorld();
+  t.after(() => world.close());
+  const entry = join(world.folders.XDG_DATA_HOME, "applications", "com.user.pirm.desktop");
+  const execLine = () => readFileSync(entry, "utf8").match(/^Exec=(.*)$/m)?.[1];
+
+  // Started through a link to it, from a copy in another folder, and through the link again.
+  const elsewhere = join(world.root, "elsewhere");
+  mkdirSync(elsewhere);
+  const copy = join(elsewhere, "pirm");
+  copyFileSync(exe, copy);
+  const linked = join(world.root, "pirm-link");
+  symlinkSync(exe, linked);
+  const starts = [
+    { program: linked, named: realpathSync(exe) },
+    { program: copy, named: copy },
+    { program: linked, named: realpathSync(exe) },
+  ];
+  for (const { program, named } of starts) {
+    const run = spawn(program, [], { env: world.env, stdio: "ignore" });
+    const ended = new Promise((done) => run.once("exit", done));
+    await waitFor(() => {
+      try {
+        return execLine() === `"${named}" %u`;
+      } catch {
+        return false;
+      }
+    }, 15_000, `the desktop entry to name ${named}`);
+    await world.probe("close", run.pid);
+    await withTimeout(ended, 15_000, "the program to end");
+  }
+
+  const entryText = readFileSync(entry, "utf8");
+  assert.match(entryText, /^MimeType=x-scheme-handler\/pirm;$/m);
+  const { stdout } = await promisify(execFile)("xdg-mime", ["query", "default", "x-scheme-handler/pirm"], {
+    env: world.env,
+  });
+  assert.equal(stdout.trim(), "com.user.pirm.desktop");
+  assert.match(
+    readFileSync(join(world.folders.XDG_CONFIG_HOME, "mimeapps.list"), "utf8"),
+    /^\[Default Applications\]\nx-scheme-handler\/pirm=com\.user\.pirm\.desktop$/m,
+  );
+});
+
+test("a launch that finds the lock held but nobody listening runs on its own", async (t) => {
+  const world = await createWorld();
+  t.after(() => world.close());
+  // An instance that has taken its lock and not yet opened its socket.
+  const lock = join(world.folders.XDG_RUNTIME_DIR, "com.user.pirm-sim.lock");
+  const holder = spawn("flock", ["--nonblock", lock, "sleep", "60"], { stdio: "ignore" });
+  t.after(() => holder.kill("SIGKILL"));
+  await waitFor(() => spawnSync("flock", ["--nonblock", lock, "true"]).status !== 0, 5_000, "the lock to be held");
+
+  const program = world.launch([signIn]);
+  const window = JSON.parse(await world.probe("describe", program.child.pid));
+  assert.equal(window.title, "pirm");
+  assert.equal(program.child.exitCode, null, "it keeps running with its own window");
+});

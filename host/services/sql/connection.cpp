@@ -1,0 +1,205 @@
+#include "services/sql/connection.h"
+
+#include "services/sql/binding.h"
+#include "services/sql/errors.h"
+#include "services/sql/row_reader.h"
+
+#include <cstdint>
+#include <sqlite3.h>
+#include <string_view>
+
+namespace pirm::sql {
+
+namespace {
+
+// Leaves a (cached) statement ready for its next use whatever happened to it.
+class ResetOnExit {
+public:
+    explicit ResetOnExit(sqlite3_stmt* statement)
+        : statement_(statement)
+    {
+    }
+    ~ResetOnExit()
+    {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+bool only_blanks(std::string_view text)
+{
+    return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
+}
+
+Result<> check_no_values(const Json& values)
+{
+    if (!values.empty()) {
+        return fail(
+            "the query takes 0 parameters but " + std::to_string(values.size()) + " values were given");
+    }
+    return {};
+}
+
+} // namespace
+
+Connection::Connection(sqlite3* db, std::size_t cache_size)
+    : db_(db)
+    , cache_(cache_size)
+{
+}
+
+Connection::~Connection()
+{
+    cache_.clear();
+    sqlite3_close_v2(db_);
+}
+
+Result<std::unique_ptr<Connection>> Connection::open(
+    const std::string& path, const ConnectionSettings& settings)
+{
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    const int opened = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (db == nullptr) {
+        return fail(database_error(opened, sqlite3_errstr(opened)));
+    }
+    std::unique_ptr<Connection> connection(new Connection(db, settings.statement_cache_size));
+    if (opened != SQLITE_OK) {
+        return fail(database_error(db));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, static_cast<int>(settings.busy_timeout.count()));
+    sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, settings.max_variables);
+    // Reading the schema version touches the file, so one that is not a database fails now.
+    if (auto set_up = connection->execute_batch("PRAGMA foreign_keys = ON; PRAGMA schema_version;");
+        !set_up) {
+        return tl::unexpected(set_up.error());
+    }
+    if (settings.on_open) {
+        settings.on_open(db);
+    }
+    return connection;
+}
+
+Result<sqlite3_stmt*> Connection::prepare(const std::string& query)
+{
+    if (sqlite3_stmt* cached = cache_.find(query)) {
+        return cached;
+    }
+    if (query.find('\0') != std::string::npos) {
+        return fail("the query holds a zero byte");
+    }
+    const char* end = query.data() + query.size();
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    // The length includes the terminating zero, which spares SQLite a copy of the text.
+    if (sqlite3_prepare_v3(db_, query.c_str(), static_cast<int>(query.size() + 1), SQLITE_PREPARE_PERSISTENT,
+            &statement, &tail)
+        != SQLITE_OK) {
+        return fail(database_error(db_));
+    }
+    // Whatever follows the statement may only be blanks, comments and empty statements.
+    while (tail != nullptr && tail < end && !only_blanks(std::string_view(tail, end - tail))) {
+        sqlite3_stmt* next = nullptr;
+        const char* next_tail = nullptr;
+        const int prepared = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &next, &next_tail);
+        if (prepared != SQLITE_OK || next != nullptr || next_tail == tail) {
+            std::string error
+                = prepared != SQLITE_OK ? database_error(db_) : "the query holds more than one statement";
+            sqlite3_finalize(next);
+            sqlite3_finalize(statement);
+            return fail(std::move(error));
+        }
+        tail = next_tail;
+    }
+    if (statement != nullptr) {
+        cache_.insert(query, statement);
+    }
+    return statement;
+}
+
+Result<> Connection::step_all(sqlite3_stmt* statement, const std::function<void()>& on_row)
+{
+    for (;;) {
+        const int stepped = sqlite3_step(statement);
+        if (stepped == SQLITE_DONE) {
+            return {};
+        }
+        if (stepped != SQLITE_ROW) {
+            return fail(database_error(db_));
+        }
+        if (on_row) {
+            on_row();
+        }
+    }
+}
+
+Result<Json> Connection::select(const std::string& query, const Json& values)
+{
+    auto prepared = prepare(query);
+    if (!prepared) {
+        return tl::unexpected(prepared.error());
+    }
+    Json rows = Json::array();
+    sqlite3_stmt* statement = *prepared;
+    if (statement == nullptr) {
+        return check_no_values(values).map([&] { return rows; });
+    }
+    ResetOnExit reset(statement);
+    if (auto bound = bind_values(statement, values); !bound) {
+        return tl::unexpected(bound.error());
+    }
+    const RowReader reader(statement);
+    auto& list = rows.get_ref<Json::array_t&>();
+    return step_all(statement, [&] { list.push_back(reader.read()); }).map([&] { return std::move(rows); });
+}
+
+Result<Json> Connection::execute(const std::string& query, const Json& values)
+{
+    auto prepared = prepare(query);
+    if (!prepared) {
+        return tl::unexpected(prepared.error());
+    }
+    sqlite3_stmt* statement = *prepared;
+    std::uint64_t changed = 0;
+    if (statement == nullptr) {
+        if (auto checked = check_no_values(values); !checked) {
+            return tl::unexpected(checked.error());
+        }
+    } else {
+        ResetOnExit reset(statement);
+        if (auto bound = bind_values(statement, values); !bound) {
+            return tl::unexpected(bound.error());
+        }
+        const auto before = sqlite3_total_changes64(db_);
+        if (auto done = step_all(statement, {}); !done) {
+            return tl::unexpected(done.error());
+        }
+        // sqlite3_changes64 keeps the count of the last INSERT, UPDATE or DELETE; a statement
+        // that changed nothing (a schema change, an update that matched no row) changed 0 rows.
+        if (sqlite3_total_changes64(db_) != before) {
+            changed = static_cast<std::uint64_t>(sqlite3_changes64(db_));
+        }
+    }
+    return Json::array({changed, static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_))});
+}
+
+Result<> Connection::execute_batch(const std::string& sql)
+{
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return fail(database_error(db_));
+    }
+    return {};
+}
+
+bool Connection::ping() const
+{
+    return db_ != nullptr && sqlite3_get_autocommit(db_) != 0;
+}
+
+} // namespace pirm::sql

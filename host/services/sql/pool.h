@@ -1,0 +1,120 @@
+#pragma once
+
+#include "services/sql/connection.h"
+#include "services/sql/work_queue.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace pirm::sql {
+
+using namespace std::chrono_literals;
+
+struct PoolOptions {
+    std::size_t max_connections = 10;
+    std::chrono::milliseconds acquire_timeout = 30s;
+    std::chrono::milliseconds idle_timeout = 600s;
+    std::chrono::milliseconds max_lifetime = 1800s;
+    ConnectionSettings connection;
+};
+
+struct PoolStats {
+    std::size_t open;    // connections open or being opened, busy or idle
+    std::size_t idle;    // connections waiting to be handed out
+    std::size_t waiting; // callers waiting for a connection
+};
+
+// Connections to one database file. Each connection has a thread of its own that runs the
+// jobs handed to it one after another; callers never wait on SQLite themselves. Connections
+// open on demand up to the maximum, are tested before each hand-out, close when idle too long
+// and retire when too old; callers that find none free wait first come, first served.
+class Pool {
+public:
+    // What a job leaves to do once its connection is back in the pool (answering its caller),
+    // so that the caller's next statement finds the connection free.
+    using AfterRelease = std::function<void()>;
+
+    // Runs with the connection on the connection's own thread, or with the reason none could
+    // be had (timed out, closed, failed to open). Called exactly once.
+    using Job = std::function<AfterRelease(Result<Connection*>)>;
+
+    Pool(std::string path, PoolOptions options);
+    // Closes the pool. Never let the last owner go on a thread of the pool itself.
+    ~Pool();
+
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    // Hands the job the first free connection; returns without waiting for it.
+    void run(Job job);
+
+    // Refuses new jobs and waiting callers, lets running jobs finish, and returns once every
+    // connection is closed. Later calls return once the first one has finished.
+    void close();
+
+    bool is_closed() const;
+    PoolStats stats() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Slot {
+        WorkQueue thread{1};
+        std::unique_ptr<Connection> connection; // touched only on the slot's thread
+        Clock::time_point opened;
+        Clock::time_point idle_since;
+    };
+
+    struct Waiter {
+        Clock::time_point deadline;
+        Job job;
+    };
+
+    // A slot that will open a connection for a waiting caller.
+    struct Start {
+        Slot* slot = nullptr;
+        Job job;
+    };
+
+    Slot* add_slot_locked();
+    void retire_locked(Slot* slot);
+    Start start_for_waiter_locked();
+    void wake_reaper_locked(Clock::time_point when);
+
+    void hand_out(Slot* slot, Job job);
+    void open_then_use(Slot* slot, Job job);
+    void use(Slot* slot, Job& job);
+    static void refuse(Job& job, std::string_view reason);
+    void release(Slot* slot);
+    void replace(Slot* slot, Job job);
+    void start(Start start);
+
+    void reap();
+
+    const std::string path_;
+    const PoolOptions options_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable reaper_wake_;
+    std::condition_variable closing_;
+    std::unordered_map<Slot*, std::unique_ptr<Slot>> slots_; // every connection not yet retired
+    std::vector<Slot*> idle_;                                // most recently used last
+    std::deque<Waiter> waiters_;
+    std::vector<std::unique_ptr<Slot>> retired_; // their threads are stopped by the reaper
+    Clock::time_point reaper_due_ = Clock::time_point::max();
+    bool closed_ = false;
+    bool reaper_stopping_ = false;
+    bool close_finished_ = false;
+    std::thread reaper_;
+};
+
+} // namespace pirm::sql

@@ -1,0 +1,221 @@
+#include "services/sql/sql_service.h"
+
+#include "context/app_context.h"
+#include "services/service_host.h"
+#include "services/sql/command_args.h"
+#include "services/sql/database_file.h"
+#include "services/sql/errors.h"
+#include "services/sql/migrator.h"
+
+#include <algorithm>
+#include <exception>
+#include <future>
+#include <thread>
+
+namespace pirm::sql {
+
+namespace {
+
+std::size_t logical_processors()
+{
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+} // namespace
+
+SqlService::SqlService(MigrationLists migrations, PoolOptions options)
+    : options_(std::move(options))
+    , migrations_(std::move(migrations))
+    , tasks_(logical_processors())
+{
+}
+
+SqlService::~SqlService()
+{
+    on_exit();
+}
+
+Result<> SqlService::init(const Json& config, ServiceHost& host)
+{
+    (void)config;
+    host_ = &host;
+    folders_ = host.folders();
+    identifier_ = host.context().config.identifier;
+    return {};
+}
+
+bool SqlService::has_command(std::string_view command) const
+{
+    return command == "load" || command == "select" || command == "execute" || command == "close";
+}
+
+void SqlService::invoke(Invocation call)
+{
+    auto shared = std::make_shared<Invocation>(std::move(call));
+    if (!tasks_.post([this, shared] { run_command(*shared); })) {
+        answer(shared->reply, fail(std::string(kPoolClosed)));
+    }
+}
+
+void SqlService::on_exit()
+{
+    tasks_.stop_and_join();
+    std::map<std::string, std::shared_ptr<Pool>> pools;
+    {
+        std::unique_lock lock(pools_mutex_);
+        exited_ = true;
+        pools = pools_;
+    }
+    for (auto& [url, pool] : pools) {
+        pool->close();
+    }
+}
+
+void SqlService::answer(const Reply& reply, Result<Json> result)
+{
+    host_->dispatch([reply, result = std::move(result)]() mutable { reply(std::move(result)); });
+}
+
+void SqlService::run_command(Invocation& call)
+{
+    try {
+        if (call.command == "select" || call.command == "execute") {
+            run_statement(call); // answers from the connection's thread
+        } else if (call.command == "load") {
+            answer(call.reply, load(call.args));
+        } else if (call.command == "close") {
+            answer(call.reply, close(call.args));
+        } else {
+            answer(call.reply, fail("Command " + call.command + " not found"));
+        }
+    } catch (const std::exception& error) {
+        answer(call.reply, fail(error.what()));
+    }
+}
+
+Result<Json> SqlService::load(const Json& args)
+{
+    auto url = load_args(args);
+    if (!url) {
+        return tl::unexpected(url.error());
+    }
+    auto path = database_path(folders_, identifier_, *url);
+    if (!path) {
+        return tl::unexpected(path.error());
+    }
+    if (auto created = create_database_if_missing(*path); !created) {
+        return tl::unexpected(created.error());
+    }
+    auto pool = std::make_shared<Pool>(path->string(), options_);
+    if (auto ready = open_and_migrate(*url, *pool); !ready) {
+        pool->close();
+        return tl::unexpected(ready.error());
+    }
+    std::shared_ptr<Pool> replaced;
+    {
+        std::unique_lock lock(pools_mutex_);
+        if (exited_) {
+            lock.unlock();
+            pool->close();
+            return fail(std::string(kPoolClosed));
+        }
+        replaced = std::exchange(pools_[*url], pool);
+    }
+    if (replaced) {
+        replaced->close(); // calls already running on it finish first
+    }
+    return *url;
+}
+
+// Opens the pool's first connection and, on the first load of the URL, migrates through it.
+Result<> SqlService::open_and_migrate(const std::string& url, Pool& pool)
+{
+    std::lock_guard lock(migrations_mutex_);
+    std::optional<std::vector<Migration>> list;
+    if (const auto found = migrations_.find(url); found != migrations_.end()) {
+        list = std::move(found->second);
+        migrations_.erase(found);
+    }
+    auto done = std::make_shared<std::promise<Result<>>>();
+    auto outcome = done->get_future();
+    pool.run([done, &list](Result<Connection*> connection) -> Pool::AfterRelease {
+        Result<> migrated = connection ? (list ? run_migrations(**connection, *list) : Result<>{})
+                                       : Result<>(tl::unexpected(connection.error()));
+        return [done, migrated] { done->set_value(migrated); };
+    });
+    Result<> result = outcome.get();
+    // A failed migration stays registered: every later load of the URL tries it again
+    // instead of handing out a database that is not migrated.
+    if (!result && list) {
+        migrations_.emplace(url, std::move(*list));
+    }
+    return result;
+}
+
+std::shared_ptr<Pool> SqlService::find_pool(const std::string& db)
+{
+    std::shared_lock lock(pools_mutex_);
+    const auto found = pools_.find(db);
+    return found == pools_.end() ? nullptr : found->second;
+}
+
+void SqlService::run_statement(Invocation& call)
+{
+    auto args = statement_args(call.command, std::move(call.args));
+    if (!args) {
+        answer(call.reply, tl::unexpected(args.error()));
+        return;
+    }
+    auto pool = find_pool(args->db);
+    if (!pool) {
+        answer(call.reply, fail(not_loaded(args->db)));
+        return;
+    }
+    const bool select = call.command == "select";
+    auto statement = std::make_shared<StatementArgs>(std::move(*args));
+    pool->run(
+        [this, select, statement, reply = call.reply](Result<Connection*> connection) -> Pool::AfterRelease {
+            Result<Json> result;
+            if (!connection) {
+                result = tl::unexpected(connection.error());
+            } else {
+                try {
+                    const auto& [db, query, values] = *statement;
+                    result = select ? (*connection)->select(query, values)
+                                    : (*connection)->execute(query, values);
+                } catch (const std::exception& error) {
+                    result = fail(error.what());
+                }
+            }
+            return [this, reply, result = std::move(result)]() mutable { answer(reply, std::move(result)); };
+        });
+}
+
+Result<Json> SqlService::close(const Json& args)
+{
+    auto db = close_args(args);
+    if (!db) {
+        return tl::unexpected(db.error());
+    }
+    std::vector<std::shared_ptr<Pool>> closing;
+    {
+        std::shared_lock lock(pools_mutex_);
+        if (*db) {
+            const auto found = pools_.find(**db);
+            if (found == pools_.end()) {
+                return fail(not_loaded(**db));
+            }
+            closing.push_back(found->second);
+        } else {
+            for (const auto& [url, pool] : pools_) {
+                closing.push_back(pool);
+            }
+        }
+    }
+    for (auto& pool : closing) {
+        pool->close();
+    }
+    return true;
+}
+
+} // namespace pirm::sql

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "migrations/migration.h"
+#include "services/folders.h"
+#include "services/service.h"
+#include "services/sql/pool.h"
+#include "services/sql/work_queue.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+namespace pirm {
+
+class ServiceHost;
+
+namespace sql {
+
+using MigrationLists = std::map<std::string, std::vector<Migration>>;
+
+// The "sql" service: the page's access to SQLite databases through the commands load,
+// select, execute and close. Each command runs as a task on a pool of worker threads, one per
+// logical processor, and statements run on the connections' own threads; the main thread
+// only hands commands over and receives the answers.
+class SqlService final : public Service {
+public:
+    // `migrations` holds the migration list of each database URL; the first load of that URL
+    // in the process applies it.
+    explicit SqlService(MigrationLists migrations, PoolOptions options = {});
+    ~SqlService() override;
+
+    std::string_view name() const override { return "sql"; }
+    Result<> init(const Json& config, ServiceHost& host) override;
+    bool has_command(std::string_view command) const override;
+    void invoke(Invocation call) override;
+    // Closes every pool and waits until their connections are closed.
+    void on_exit() override;
+
+private:
+    void run_command(Invocation& call);
+    void answer(const Reply& reply, Result<Json> result);
+
+    Result<Json> load(const Json& args);
+    Result<> open_and_migrate(const std::string& url, Pool& pool);
+    void run_statement(Invocation& call);
+    Result<Json> close(const Json& args);
+    std::shared_ptr<Pool> find_pool(const std::string& db);
+
+    ServiceHost* host_ = nullptr;
+    Folders folders_;
+    std::string identifier_; // names the program's folder that holds the databases
+    const PoolOptions options_;
+
+    std::mutex migrations_mutex_; // held from taking a list out until its migration has run
+    MigrationLists migrations_;
+
+    std::shared_mutex pools_mutex_;
+    std::map<std::string, std::shared_ptr<Pool>> pools_;
+    bool exited_ = false;
+
+    WorkQueue tasks_;
+};
+
+} // namespace sql
+} // namespace pirm

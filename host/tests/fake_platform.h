@@ -1,0 +1,97 @@
+#pragma once
+
+#include "services/image/image_service.h"
+#include "services/opener/url_launcher.h"
+#include "src/platform.h"
+
+#include "tests/fake_window_system.h"
+
+#include <string>
+#include <vector>
+
+namespace pirm::testing {
+
+using Log = std::vector<std::string>;
+
+class RecordingLauncher : public UrlLauncher {
+public:
+    std::vector<std::string> opened;
+    std::vector<std::string> revealed;
+    Result<> open_url(const std::string& url) override
+    {
+        opened.push_back(url);
+        return {};
+    }
+    Result<> reveal(const std::string& path) override
+    {
+        revealed.push_back(path);
+        return {};
+    }
+};
+
+class RefusingDecoder : public ImageDecoder {
+public:
+    Result<Image> decode(std::span<const std::uint8_t>) override { return fail("unsupported image format"); }
+};
+
+struct PageCall {
+    std::string window;
+    std::uint64_t callback;
+    Json message;
+};
+
+// A desktop without a display: it logs what start-up asks of it and keeps what the page gets.
+class FakePlatform final : public Platform {
+public:
+    explicit FakePlatform(Log& log)
+        : log(log)
+    {
+    }
+
+    Result<> create_event_loop(const AppContext&) override
+    {
+        log.push_back("loop");
+        return loop_error.empty() ? Result<>{} : fail(loop_error);
+    }
+    Folders folders() override { return {"/home/u", "/home/u/.local/share", "", "", ""}; }
+    void dispatch(std::function<void()> fn) override { fn(); }
+    Result<> create_window(const AppContext&, const WindowConfig& window, CallHandler calls) override
+    {
+        log.push_back("window " + window.label);
+        this->calls = std::move(calls);
+        return window_error.empty() ? Result<>{} : fail(window_error);
+    }
+    void call_page(std::string_view window, std::uint64_t handler, const Json& message) override
+    {
+        page_calls.push_back({std::string(window), handler, message});
+    }
+    void add_page_script(std::string script) override { page_scripts.push_back(std::move(script)); }
+    void watch_pages(std::function<void(std::string_view window)> on_new_page) override
+    {
+        new_page = std::move(on_new_page);
+    }
+    ShellPorts shell_ports() override { return {windows, launcher, decoder}; }
+    void run_event_loop(std::function<void()> on_ready) override
+    {
+        log.push_back("run");
+        on_ready();
+        if (!quit)
+            log.push_back("window closed");
+    }
+    void quit_event_loop() override { quit = true; }
+    void clean_up() override { log.push_back("clean up"); }
+
+    Log& log;
+    std::string loop_error;
+    std::string window_error;
+    bool quit = false;
+    CallHandler calls;
+    std::vector<PageCall> page_calls;
+    std::vector<std::string> page_scripts;
+    std::function<void(std::string_view window)> new_page;
+    FakeWindowSystem windows;
+    RecordingLauncher launcher;
+    RefusingDecoder decoder;
+};
+
+} // namespace pirm::testing

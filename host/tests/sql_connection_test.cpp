@@ -1,0 +1,180 @@
+#include "tests/support/sql_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using pirm::Json;
+using SqlConnection = pirm::testing::SqlConnectionTest;
+
+struct BindCase {
+    const char* name;
+    Json value;
+    const char* stored_type;
+    Json read_back;
+};
+
+TEST_F(SqlConnection, BindsEachJsonTypeByItsRule)
+{
+    const std::vector<BindCase> cases = {
+        {"null", nullptr, "null", nullptr},
+        {"string", "café", "text", "café"},
+        {"empty string", "", "text", ""},
+        {"whole number", 42, "real", 42.0},
+        {"negative fraction", -1.5, "real", -1.5},
+        {"unsigned beyond a double's precision", 9007199254740993ull, "real", 9007199254740992.0},
+        {"true", true, "text", "true"},
+        {"false", false, "text", "false"},
+        {"array", Json::array({1, "a", nullptr}), "text", R"([1,"a",null])"},
+        {"object", Json::object({{"b", 1}, {"a", true}}), "text", R"({"b":1,"a":true})"},
+    };
+    for (const auto& c : cases) {
+        const Json row = rows("SELECT typeof(?1) AS type, ?1 AS value", Json::array({c.value})).at(0);
+        EXPECT_EQ(row["type"], c.stored_type) << c.name;
+        EXPECT_EQ(row["value"], c.read_back) << c.name;
+        EXPECT_EQ(row["value"].type(), c.read_back.type()) << c.name;
+    }
+}
+
+TEST_F(SqlConnection, WholeNumbersArriveAsReals)
+{
+    run("CREATE TABLE t (i INTEGER, s TEXT)");
+    ASSERT_TRUE(connection_->execute("INSERT INTO t VALUES (?, ?)", Json::array({42, 42})));
+    const Json row = rows("SELECT i, s FROM t").at(0);
+    EXPECT_TRUE(row["i"].is_number_integer());
+    EXPECT_EQ(row["i"], 42);
+    EXPECT_EQ(row["s"], "42.0");
+    // A JSON true is the text "true", which equals no integer.
+    EXPECT_EQ(rows("SELECT count(*) AS n FROM t WHERE i = ?", Json::array({true})).at(0)["n"], 0);
+
+    EXPECT_EQ(rows("SELECT i FROM t LIMIT ?", Json::array({2})).size(), 1u);
+    auto fractional = connection_->select("SELECT i FROM t LIMIT ?", Json::array({1.5}));
+    ASSERT_FALSE(fractional);
+    EXPECT_EQ(fractional.error().message, "error returned from database: (code: 20) datatype mismatch");
+}
+
+struct ConvertCase {
+    const char* expression;
+    Json expected;
+};
+
+TEST_F(SqlConnection, ConvertsEachStorageClass)
+{
+    const std::vector<ConvertCase> cases = {
+        {"NULL", nullptr}, {"9223372036854775807", 9223372036854775807ll},
+        {"-9223372036854775808", Json(std::numeric_limits<std::int64_t>::min())}, {"1.25", 1.25},
+        {"9e999", nullptr}, {"-9e999", nullptr}, {"'héllo'", "héllo"},
+        {"x'00ff10'", Json::array({0, 255, 16})}, {"x''", Json::array()},
+        {"CAST(x'61ff62' AS TEXT)",
+            "a\xef\xbf\xbd"
+            "b"}, // stored text that is not UTF-8
+    };
+    for (const auto& c : cases) {
+        const Json value = rows(std::string("SELECT ") + c.expression + " AS v").at(0)["v"];
+        EXPECT_EQ(value, c.expected) << c.expression;
+        EXPECT_EQ(value.type(), c.expected.type()) << c.expression;
+    }
+}
+
+TEST_F(SqlConnection, RowsKeepColumnOrderAndTheLastOfEqualNames)
+{
+    EXPECT_EQ(rows("SELECT 3 AS z, 1 AS a, 2 AS m").dump(), R"([{"z":3,"a":1,"m":2}])");
+    EXPECT_EQ(rows("SELECT 1 AS a, 2 AS a").dump(), R"([{"a":2}])");
+    EXPECT_EQ(rows("SELECT 1 AS a, 2 AS b, 3 AS a").dump(), R"([{"a":3,"b":2}])");
+    EXPECT_EQ(
+        rows("SELECT 1+1, 'x' AS \"name with blanks\"").dump(), R"([{"1+1":2,"name with blanks":"x"}])");
+    EXPECT_EQ(rows("SELECT 1 WHERE 0"), Json::array());
+}
+
+TEST_F(SqlConnection, ExecuteAnswersChangedRowsAndLastRowId)
+{
+    run("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)");
+    const auto execute = [&](const std::string& query, const Json& values = Json::array()) {
+        auto answered = connection_->execute(query, values);
+        EXPECT_TRUE(answered) << query << ": " << (answered ? "" : answered.error().message);
+        return answered ? *answered : Json();
+    };
+    EXPECT_EQ(
+        execute("INSERT INTO t (v) VALUES (?), (?), (?)", Json::array({"a", "b", "c"})), Json::array({3, 3}));
+    EXPECT_EQ(execute("UPDATE t SET v = 'z' WHERE id > 1"), Json::array({2, 3}));
+    EXPECT_EQ(execute("DELETE FROM t WHERE id = 99"), Json::array({0, 3}));
+    EXPECT_EQ(execute("CREATE TABLE u (x)"), Json::array({0, 3}));
+    EXPECT_EQ(execute("SELECT * FROM t"), Json::array({0, 3}));
+}
+
+struct FailCase {
+    const char* query;
+    Json values;
+    const char* error;
+};
+
+TEST_F(SqlConnection, RefusesWhatCannotRunAsOneStatement)
+{
+    // An IN list takes any number of parameters, unlike a result's columns.
+    std::string many = "SELECT count(*) AS n WHERE 7 IN (?";
+    for (int i = 1; i < 32766; ++i) {
+        many += ",?";
+    }
+    const std::string most = many + ")";
+    many += ",?)";
+    const std::vector<FailCase> cases = {
+        {"SELEC 1", Json::array(), "error returned from database: (code: 1) near \"SELEC\": syntax error"},
+        {"SELECT * FROM missing", Json::array(),
+            "error returned from database: (code: 1) no such table: missing"},
+        {"SELECT ?, ?", Json::array({1}), "the query takes 2 parameters but 1 values were given"},
+        {"SELECT 1", Json::array({1}), "the query takes 0 parameters but 1 values were given"},
+        {"SELECT 1; SELECT 2", Json::array(), "the query holds more than one statement"},
+        {"SELECT 1; nonsense", Json::array(),
+            "error returned from database: (code: 1) near \"nonsense\": syntax error"},
+        {many.c_str(), Json::array(), "error returned from database: (code: 1) too many SQL variables"},
+    };
+    for (const auto& c : cases) {
+        auto answered = connection_->select(c.query, c.values);
+        ASSERT_FALSE(answered) << c.query;
+        EXPECT_EQ(answered.error().message, c.error) << std::string(c.query).substr(0, 40);
+    }
+    // The most parameters one statement may take still work.
+    EXPECT_EQ(rows(most, Json(std::vector<int>(32766, 7))).dump(), R"([{"n":1}])");
+}
+
+TEST_F(SqlConnection, AcceptsTrailingSeparatorsAndComments)
+{
+    EXPECT_EQ(rows("SELECT 1 AS a; ").dump(), R"([{"a":1}])");
+    EXPECT_EQ(rows("SELECT 1 AS a; -- done\n;").dump(), R"([{"a":1}])");
+    EXPECT_EQ(rows("-- nothing to run"), Json::array());
+}
+
+TEST_F(SqlConnection, CachedStatementIsReusableAfterItFailed)
+{
+    run("CREATE TABLE t (id TEXT PRIMARY KEY)");
+    const std::string insert = "INSERT INTO t VALUES (?)";
+    ASSERT_TRUE(connection_->execute(insert, Json::array({"a"})));
+    auto duplicate = connection_->execute(insert, Json::array({"a"}));
+    ASSERT_FALSE(duplicate);
+    EXPECT_EQ(duplicate.error().message,
+        "error returned from database: (code: 1555) UNIQUE constraint failed: t.id");
+    EXPECT_TRUE(connection_->execute(insert, Json::array({"b"})));
+    EXPECT_EQ(rows("SELECT id FROM t ORDER BY id").dump(), R"([{"id":"a"},{"id":"b"}])");
+}
+
+TEST_F(SqlConnection, OpeningSetsForeignKeysAndRefusesFilesThatAreNotDatabases)
+{
+    EXPECT_EQ(rows("PRAGMA foreign_keys").dump(), R"([{"foreign_keys":1}])");
+    EXPECT_EQ(rows("PRAGMA busy_timeout").dump(), R"([{"timeout":5000}])");
+
+    const auto junk = folder_.path() / "junk.db";
+    std::FILE* file = std::fopen(junk.c_str(), "wb");
+    std::fputs("this is not a database file, not at all, really not at all.", file);
+    std::fclose(file);
+    auto opened = pirm::sql::Connection::open(junk.string(), {});
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().message, "error returned from database: (code: 26) file is not a database");
+
+    auto missing = pirm::sql::Connection::open((folder_.path() / "missing.db").string(), {});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(
+        missing.error().message, "error returned from database: (code: 14) unable to open database file");
+}
+
+} // namespace

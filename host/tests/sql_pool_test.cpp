@@ -1,0 +1,239 @@
+#include "services/sql/database_file.h"
+#include "services/sql/errors.h"
+#include "services/sql/pool.h"
+#include "tests/support/sql_gate.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using pirm::Json;
+using pirm::Result;
+using pirm::sql::Connection;
+using pirm::sql::Pool;
+using pirm::sql::PoolOptions;
+
+// Outcomes of jobs, in the order they ran.
+class Outcomes {
+public:
+    // A job that runs the query; its outcome counts once its connection is back in the pool.
+    Pool::Job job(std::string name, std::string query = "SELECT 1 AS one")
+    {
+        return [this, name, query](Result<Connection*> connection) -> Pool::AfterRelease {
+            Result<Json> outcome = connection ? (*connection)->select(query, Json::array())
+                                              : Result<Json>(tl::unexpected(connection.error()));
+            return [this, name, outcome] {
+                std::lock_guard lock(mutex_);
+                order_.push_back(name);
+                results_.emplace(name, outcome);
+                changed_.notify_all();
+            };
+        };
+    }
+
+    // The outcome of a job, once it has run.
+    Result<Json> of(const std::string& name)
+    {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait_for(lock, 60s, [&] { return results_.count(name) > 0; })) {
+            return pirm::fail("the job never ran");
+        }
+        return results_.at(name);
+    }
+
+    std::vector<std::string> order()
+    {
+        std::lock_guard lock(mutex_);
+        return order_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> order_;
+    std::map<std::string, Result<Json>> results_;
+};
+
+class SqlPool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path_ = (folder_.path() / "pool.db").string();
+        ASSERT_TRUE(pirm::sql::create_database_if_missing(path_));
+    }
+
+    std::unique_ptr<Pool> pool(PoolOptions options = {})
+    {
+        options.connection.on_open = [this](sqlite3* db) {
+            gate_.install(db);
+            ++opened_;
+        };
+        return std::make_unique<Pool>(path_, options);
+    }
+
+    // Polls a condition that comes true in the background; false if it never does.
+    static bool eventually(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 6000 && !condition(); ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        return condition();
+    }
+
+    pirm::testing::TempFolder folder_;
+    std::string path_;
+    pirm::testing::Gate gate_;
+    std::atomic<int> opened_ = 0;
+    Outcomes outcomes_;
+};
+
+TEST_F(SqlPool, RunsUpToTenStatementsAtOnceAndQueuesTheRest)
+{
+    auto connections = pool();
+    for (int i = 0; i < 11; ++i) {
+        connections->run(outcomes_.job("held " + std::to_string(i), "SELECT gate() AS g"));
+    }
+    ASSERT_TRUE(gate_.wait_held(10));
+    const auto busy = connections->stats();
+    EXPECT_EQ(busy.open, 10u);
+    EXPECT_EQ(busy.waiting, 1u);
+
+    gate_.open();
+    for (int i = 0; i < 11; ++i) {
+        const auto outcome = outcomes_.of("held " + std::to_string(i));
+        ASSERT_TRUE(outcome) << outcome.error().message;
+        EXPECT_EQ(outcome->dump(), R"([{"g":1}])");
+    }
+    EXPECT_EQ(gate_.most_held(), 10u);
+    EXPECT_EQ(opened_, 10);
+    EXPECT_EQ(connections->stats().open, 10u);
+}
+
+TEST_F(SqlPool, ServesWaitingCallersFirstComeFirstServed)
+{
+    PoolOptions options;
+    options.max_connections = 1;
+    auto connections = pool(options);
+    connections->run(outcomes_.job("holder", "SELECT gate()"));
+    ASSERT_TRUE(gate_.wait_held(1));
+    for (const char* name : {"first", "second", "third"}) {
+        connections->run(outcomes_.job(name));
+    }
+    ASSERT_EQ(connections->stats().waiting, 3u);
+    gate_.open();
+    ASSERT_TRUE(outcomes_.of("third"));
+    EXPECT_EQ(outcomes_.order(), (std::vector<std::string>{"holder", "first", "second", "third"}));
+}
+
+TEST_F(SqlPool, CallerGivesUpAfterTheAcquireTimeout)
+{
+    PoolOptions options;
+    options.max_connections = 1;
+    options.acquire_timeout = 100ms;
+    auto connections = pool(options);
+    connections->run(outcomes_.job("holder", "SELECT gate()"));
+    ASSERT_TRUE(gate_.wait_held(1));
+    connections->run(outcomes_.job("waiter"));
+    const auto waited = outcomes_.of("waiter");
+    ASSERT_FALSE(waited);
+    EXPECT_EQ(waited.error().message, pirm::sql::kPoolTimedOut);
+
+    gate_.open();
+    EXPECT_TRUE(outcomes_.of("holder"));
+    connections->run(outcomes_.job("later"));
+    EXPECT_TRUE(outcomes_.of("later"));
+}
+
+TEST_F(SqlPool, CloseRefusesCallersAndWaitsForRunningStatements)
+{
+    PoolOptions options;
+    options.max_connections = 1;
+    auto connections = pool(options);
+    connections->run(outcomes_.job("running", "SELECT gate() AS g"));
+    ASSERT_TRUE(gate_.wait_held(1));
+    connections->run(outcomes_.job("waiting"));
+
+    auto closing = std::async(std::launch::async, [&] { connections->close(); });
+    const auto waited = outcomes_.of("waiting");
+    ASSERT_FALSE(waited);
+    EXPECT_EQ(waited.error().message, pirm::sql::kPoolClosed);
+    EXPECT_EQ(closing.wait_for(50ms), std::future_status::timeout) << "close returned while a statement ran";
+
+    gate_.open();
+    closing.get();
+    EXPECT_TRUE(outcomes_.of("running"));
+    EXPECT_EQ(connections->stats().open, 0u);
+    connections->run(outcomes_.job("after"));
+    const auto after = outcomes_.of("after");
+    ASSERT_FALSE(after);
+    EXPECT_EQ(after.error().message, pirm::sql::kPoolClosed);
+}
+
+TEST_F(SqlPool, ClosesIdleConnectionsAndRetiresOldOnes)
+{
+    PoolOptions idle;
+    idle.idle_timeout = 20ms;
+    auto closing_idle = pool(idle);
+    closing_idle->run(outcomes_.job("once"));
+    ASSERT_TRUE(outcomes_.of("once"));
+    EXPECT_TRUE(eventually([&] { return closing_idle->stats().open == 0; }));
+
+    struct Case {
+        std::chrono::milliseconds lifetime;
+        int opened;
+    };
+    for (const Case& c : {Case{1800s, 1}, Case{0ms, 3}}) {
+        opened_ = 0;
+        PoolOptions options;
+        options.max_lifetime = c.lifetime;
+        auto connections = pool(options);
+        for (int i = 0; i < 3; ++i) {
+            const std::string name
+                = "lifetime " + std::to_string(c.lifetime.count()) + " " + std::to_string(i);
+            connections->run(outcomes_.job(name));
+            ASSERT_TRUE(outcomes_.of(name));
+        }
+        EXPECT_EQ(opened_, c.opened) << "lifetime " << c.lifetime.count() << " ms";
+    }
+}
+
+TEST_F(SqlPool, ReplacesAConnectionLeftInsideATransaction)
+{
+    PoolOptions options;
+    options.max_connections = 1;
+    auto connections = pool(options);
+    std::promise<void> left_open;
+    connections->run([&](Result<Connection*> connection) -> Pool::AfterRelease {
+        EXPECT_TRUE(connection
+            && (*connection)->execute_batch("CREATE TABLE t (a); BEGIN; INSERT INTO t VALUES (1);"));
+        return [&] { left_open.set_value(); };
+    });
+    left_open.get_future().wait();
+    connections->run(outcomes_.job("next", "SELECT count(*) AS n FROM t"));
+    const auto next = outcomes_.of("next");
+    ASSERT_TRUE(next) << next.error().message;
+    EXPECT_EQ(next->dump(), R"([{"n":0}])") << "the abandoned transaction was rolled back";
+    EXPECT_EQ(opened_, 2);
+}
+
+TEST_F(SqlPool, ReportsAConnectionThatCannotOpen)
+{
+    Pool connections((folder_.path() / "missing.db").string(), {});
+    connections.run(outcomes_.job("open"));
+    const auto opened = outcomes_.of("open");
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(
+        opened.error().message, "error returned from database: (code: 14) unable to open database file");
+    EXPECT_EQ(connections.stats().open, 0u);
+}
+
+} // namespace
