@@ -1,4 +1,3 @@
-#include "context/permission_manifest.h"
 #include "services/fs/base64.h"
 #include "services/fs/fs_service.h"
 #include "services/resources/resources_service.h"
@@ -57,8 +56,9 @@ protected:
         Folders folders;
         folders.home = (root / "home").string();
         folders.downloads = downloads.string();
-        service = std::make_unique<FsService>(
-            FsScope(*build_permission_manifest().global_scope("fs"), folders), folders, table);
+        testing::ProgramServiceHost host;
+        host.user_folders = folders;
+        testing::initialised(service, host);
     }
     void TearDown() override { fs::remove_all(root); }
 
@@ -72,15 +72,14 @@ protected:
 
     Result<Json> fs_call(const std::string& command, Json args)
     {
-        return call(*service, command, std::move(args));
+        return call(service, command, std::move(args));
     }
 
     fs::path root;
     fs::path downloads;
     fs::path outside;
-    ResourceTable table;
-    ResourcesService resources{table};
-    std::unique_ptr<FsService> service;
+    ResourcesService resources;
+    FsService service{resources.table()};
 };
 
 TEST_F(FileService, CreatesFilesOnlyDirectlyInDownloads)

@@ -17,8 +17,8 @@ namespace pirm {
 namespace {
 
 using testing::call;
-using testing::FakeServiceHost;
 using testing::initialised;
+using testing::ProgramServiceHost;
 
 Json answer(Service& service, const std::string& command, Json args = Json::object())
 {
@@ -29,7 +29,7 @@ Json answer(Service& service, const std::string& command, Json args = Json::obje
 
 TEST(AppService, AnswersTheProgramsIdentity)
 {
-    FakeServiceHost host;
+    ProgramServiceHost host;
     AppService app;
     initialised(app, host);
     EXPECT_EQ(answer(app, "name"), "pirm");
@@ -80,7 +80,7 @@ TEST(WebviewService, ListsEachWindowsWebView)
 
 TEST(PathService, WorksOnPathTexts)
 {
-    FakeServiceHost host;
+    ProgramServiceHost host;
     PathService path;
     initialised(path, host);
     struct Case {
@@ -170,7 +170,7 @@ public:
 
 TEST(ImageService, KeepsImagesAsResourcesTheResourceServiceCloses)
 {
-    FakeServiceHost host;
+    ProgramServiceHost host;
     RawDecoder decoder;
     ResourcesService resources;
     ImageService images(resources.table(), decoder);
@@ -195,7 +195,7 @@ TEST(ImageService, KeepsImagesAsResourcesTheResourceServiceCloses)
 
 TEST(OpenerService, OpensAddressesWithinItsScopeOnly)
 {
-    FakeServiceHost host;
+    ProgramServiceHost host;
     testing::RecordingLauncher launcher;
     OpenerService opener(launcher);
     initialised(opener, host);

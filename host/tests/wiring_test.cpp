@@ -29,7 +29,7 @@ Answer page_call(FakePlatform& platform, const std::string& key, Json args = Jso
     return answer.value_or(Answer{false, "no answer"});
 }
 
-TEST(Wiring, RegistersTheShellServicesBeforeTheOpenerAndAddsItsPageScript)
+TEST(Wiring, RegistersTheShellServicesThenTheHostsInOrderAndAddsTheOpenersPageScript)
 {
     testing::Log log;
     FakePlatform platform(log);
@@ -38,8 +38,8 @@ TEST(Wiring, RegistersTheShellServicesBeforeTheOpenerAndAddsItsPageScript)
     for (const auto& service : plan.services)
         names.emplace_back(service->name());
     EXPECT_EQ(names,
-        (std::vector<std::string>{
-            "path", "event", "window", "webview", "app", "resources", "image", "opener"}));
+        (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources", "image", "fs",
+            "sql", "opener", "single-instance", "deep-link"}));
     EXPECT_EQ(platform.page_scripts, std::vector<std::string>{std::string(opener_click_script())});
 }
 
@@ -63,6 +63,8 @@ TEST(Wiring, ThePagesCallsAreCheckedAndAnsweredByTheServices)
             EXPECT_EQ(answer.ok, expected.ok);
             EXPECT_EQ(answer.value, expected.value);
         }
+        EXPECT_EQ(page_call(platform, "plugin:fs|exists", {{"path", "/etc/passwd"}}).value,
+            "forbidden path: /etc/passwd");
         EXPECT_TRUE(page_call(platform, "plugin:opener|open_url", {{"url", "https://example.com/"}}).ok);
         EXPECT_EQ(page_call(platform, "plugin:opener|open_url", {{"url", "file:///etc/passwd"}}).value,
             "Not allowed to open url file:///etc/passwd");

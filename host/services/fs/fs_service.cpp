@@ -1,10 +1,12 @@
 #include "services/fs/fs_service.h"
 
+#include "context/app_context.h"
 #include "services/args.h"
 #include "services/fs/base64.h"
 #include "services/fs/base_directory.h"
 #include "services/fs/fs_resources.h"
 #include "services/resources/resources_service.h"
+#include "services/service_host.h"
 
 #include <fcntl.h>
 #include <optional>
@@ -82,10 +84,8 @@ std::string_view entry_kind_flag(fs::file_type type)
 
 } // namespace
 
-FsService::FsService(FsScope scope, Folders folders, ResourceTable& resources)
+FsService::FsService(ResourceTable& resources)
     : CommandTable("fs")
-    , scope_(std::move(scope))
-    , folders_(std::move(folders))
     , resources_(resources)
 {
     add("create", [this](const Invocation& call) { return create(call); });
@@ -105,6 +105,14 @@ FsService::FsService(FsScope scope, Folders folders, ResourceTable& resources)
     add("truncate", [this](const Invocation& call) { return truncate(call); });
     add("write_file", [this](const Invocation& call) { return write_file(call, false); });
     add("write_text_file", [this](const Invocation& call) { return write_file(call, true); });
+}
+
+Result<> FsService::init(const Json&, ServiceHost& host)
+{
+    folders_ = host.folders();
+    const Scope* scope = host.context().permissions.global_scope("fs");
+    scope_.emplace(scope != nullptr ? *scope : Scope{}, folders_);
+    return {};
 }
 
 Result<fs::path> FsService::admitted(
@@ -128,7 +136,9 @@ Result<fs::path> FsService::admitted(
             return tl::unexpected(folder.error());
         full = *folder / full;
     }
-    return scope_.admit(full);
+    if (!scope_)
+        return fail("forbidden path: " + full.string());
+    return scope_->admit(full);
 }
 
 Result<fs::path> FsService::admitted(const Json& args) const

@@ -6,6 +6,7 @@
 #include "services/resources/resource_table.h"
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace pirm {
@@ -22,7 +23,9 @@ namespace pirm {
 // "read_text_file_lines" answer a resource id; "plugin:resources|close" closes it.
 class FsService : public CommandTable {
 public:
-    FsService(FsScope scope, Folders folders, ResourceTable& resources);
+    explicit FsService(ResourceTable& resources);
+    // Takes the scope from the permission manifest and the user's folders from the host.
+    Result<> init(const Json& config, ServiceHost& host) override;
 
 private:
     // The real location of the path named by args[path_name], relative to the base folder
@@ -47,7 +50,7 @@ private:
     Result<Json> truncate(const Invocation& call) const;
     Result<Json> write_file(const Invocation& call, bool text) const;
 
-    FsScope scope_;
+    std::optional<FsScope> scope_; // none before init: nothing is admitted
     Folders folders_;
     ResourceTable& resources_;
 };
