@@ -11,6 +11,9 @@ for bench in "$build"/bench/*_bench; do
   "$bench"
 done
 
+echo "== front-end benchmarks (vitest bench, through pirm-sql-lines)"
+(cd frontend && PIRM_SQL_SERVICE="$(realpath "../$build")/pirm-sql-lines" npx vitest bench --run)
+
 echo "== startup_bench"
 if [ -z "${DISPLAY:-}" ]; then
   xvfb-run -a -s "-screen 0 1280x800x24" "$build/bench/startup_bench" "${STARTUP_RUNS:-15}"

@@ -1,4 +1,4 @@
-#include "deep_link_fake_host.h"
+#include "queued_service_host.h"
 
 #include "services/deep_link/deep_link_service.h"
 #include "services/deep_link/second_launch.h"
@@ -11,7 +11,7 @@
 namespace pirm {
 namespace {
 
-using testing::FakeServiceHost;
+using testing::QueuedServiceHost;
 using Strings = std::vector<std::string>;
 
 const Json pirm_config = Json::parse(R"({"desktop": {"schemes": ["pirm"]}})");
@@ -29,7 +29,7 @@ Json get_current(DeepLinkService& service)
 
 TEST(DeepLinkService, TheLaunchsOwnLinkBecomesCurrent)
 {
-    FakeServiceHost host;
+    QueuedServiceHost host;
     DeepLinkService service({exe, "PIRM://auth#access_token=x&expires_in=3599&state=s"});
     ASSERT_TRUE(service.init(pirm_config, host));
 
@@ -42,7 +42,7 @@ TEST(DeepLinkService, TheLaunchsOwnLinkBecomesCurrent)
 
 TEST(DeepLinkService, SecondLaunchesSendOnlyLinksAndAlwaysWriteTheLine)
 {
-    FakeServiceHost host;
+    QueuedServiceHost host;
     DeepLinkService service({exe});
     ASSERT_TRUE(service.init(pirm_config, host));
     EXPECT_EQ(get_current(service), Json(nullptr));
@@ -72,7 +72,7 @@ TEST(DeepLinkService, SecondLaunchesSendOnlyLinksAndAlwaysWriteTheLine)
 
 TEST(DeepLinkService, WithoutAConfigurationNoLinkIsTaken)
 {
-    FakeServiceHost host;
+    QueuedServiceHost host;
     DeepLinkService service({exe, "pirm://auth"});
     ASSERT_TRUE(service.init(Json::object(), host));
     service.apply({exe, "pirm://auth"});
@@ -86,7 +86,7 @@ TEST(DeepLinkService, WithoutAConfigurationNoLinkIsTaken)
 
 TEST(DeepLinkService, AMalformedConfigurationFailsItsStart)
 {
-    FakeServiceHost host;
+    QueuedServiceHost host;
     DeepLinkService service({exe});
     EXPECT_FALSE(service.init(Json::parse(R"({"desktop": {"schemes": "pirm"}})"), host));
     EXPECT_TRUE(service.has_command("get_current"));

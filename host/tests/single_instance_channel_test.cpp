@@ -1,4 +1,4 @@
-#include "deep_link_fake_host.h"
+#include "queued_service_host.h"
 
 #include "services/single_instance/instance_channel.h"
 #include "services/single_instance/instance_lock.h"
@@ -17,7 +17,7 @@ namespace pirm {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakeServiceHost;
+using testing::QueuedServiceHost;
 
 class InstanceChannelTest : public ::testing::Test {
 protected:
@@ -31,7 +31,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    std::unique_ptr<InstanceServer> listen(FakeServiceHost& host, std::vector<HandOver>& received)
+    std::unique_ptr<InstanceServer> listen(QueuedServiceHost& host, std::vector<HandOver>& received)
     {
         auto server = InstanceServer::listen(
             socket_path, [&](std::function<void()> fn) { host.dispatch(std::move(fn)); },
@@ -84,7 +84,7 @@ TEST_F(InstanceChannelTest, AProcessThatDiesReleasesTheLock)
 
 TEST_F(InstanceChannelTest, TheSenderIsAnsweredOnlyAfterTheHandOverWasHandled)
 {
-    FakeServiceHost host;
+    QueuedServiceHost host;
     std::vector<HandOver> received;
     auto server = listen(host, received);
     ASSERT_TRUE(server);
@@ -104,7 +104,7 @@ TEST_F(InstanceChannelTest, TheSenderIsAnsweredOnlyAfterTheHandOverWasHandled)
 
 TEST_F(InstanceChannelTest, AnotherMessageNumberIsAnsweredAndIgnored)
 {
-    FakeServiceHost host;
+    QueuedServiceHost host;
     std::vector<HandOver> received;
     auto server = listen(host, received);
     ASSERT_TRUE(server);
@@ -129,7 +129,7 @@ TEST_F(InstanceChannelTest, NobodyListeningMeansNoAnswer)
     EXPECT_EQ(send_instance_message(socket_path, hand_over_message, "|x"), std::nullopt);
 
     // The next first instance takes the path over.
-    FakeServiceHost host;
+    QueuedServiceHost host;
     std::vector<HandOver> received;
     auto server = listen(host, received);
     ASSERT_TRUE(server);
@@ -138,7 +138,7 @@ TEST_F(InstanceChannelTest, NobodyListeningMeansNoAnswer)
 
 TEST_F(InstanceChannelTest, StoppingWhileAHandOverWaitsEndsTheWaitAndLeavesTheSocketFile)
 {
-    FakeServiceHost host;
+    QueuedServiceHost host;
     std::vector<HandOver> received;
     auto server = listen(host, received);
     ASSERT_TRUE(server);
@@ -157,7 +157,7 @@ TEST_F(InstanceChannelTest, StoppingWhileAHandOverWaitsEndsTheWaitAndLeavesTheSo
 
 TEST_F(InstanceChannelTest, AnOversizedMessageIsDropped)
 {
-    FakeServiceHost host;
+    QueuedServiceHost host;
     std::vector<HandOver> received;
     auto server = listen(host, received);
     ASSERT_TRUE(server);

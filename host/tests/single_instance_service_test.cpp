@@ -1,4 +1,4 @@
-#include "deep_link_fake_host.h"
+#include "queued_service_host.h"
 
 #include "services/single_instance/instance_lock.h"
 #include "services/single_instance/instance_names.h"
@@ -14,10 +14,10 @@ namespace pirm {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakeServiceHost;
+using testing::QueuedServiceHost;
 using Role = SingleInstanceService::Role;
 
-// FakeServiceHost's identifier.
+// QueuedServiceHost's identifier.
 const std::string identifier = "com.user.pirm-test";
 
 class SingleInstanceServiceTest : public ::testing::Test {
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(SingleInstanceServiceTest, ALaterLaunchHandsOverAndEnds)
 {
-    FakeServiceHost host(folders);
+    QueuedServiceHost host(folders);
     auto first = service({"/home/u", {"/opt/pirm"}});
     ASSERT_TRUE(first->init(Json::object(), host));
     EXPECT_EQ(first->role(), Role::first);
@@ -55,7 +55,7 @@ TEST_F(SingleInstanceServiceTest, ALaterLaunchHandsOverAndEnds)
     EXPECT_EQ(fs::status(folders.runtime_dir).permissions() & fs::perms::all, fs::perms::owner_all);
 
     // The later launch blocks until the first instance's main thread has handled it.
-    FakeServiceHost later_host(folders);
+    QueuedServiceHost later_host(folders);
     auto later = service({"/tmp/cwd", {"/opt/pirm", "pirm://auth#t=1"}});
     std::thread launch([&] { ASSERT_TRUE(later->init(Json::object(), later_host)); });
     ASSERT_TRUE(host.run_one());
@@ -70,7 +70,7 @@ TEST_F(SingleInstanceServiceTest, ALaterLaunchHandsOverAndEnds)
 
 TEST_F(SingleInstanceServiceTest, AfterTheFirstInstanceExitsTheNextLaunchIsFirstAndNothingWasRemoved)
 {
-    FakeServiceHost host(folders);
+    QueuedServiceHost host(folders);
     auto first = service({"/", {"/opt/pirm"}});
     ASSERT_TRUE(first->init(Json::object(), host));
     first->on_exit();
@@ -95,7 +95,7 @@ TEST_F(SingleInstanceServiceTest, ALockHeldWithoutASocketMakesAnIndependentInsta
     InstanceLock held_by_a_starting_instance(paths.lock);
     ASSERT_EQ(held_by_a_starting_instance.state(), InstanceLock::State::owned);
 
-    FakeServiceHost host(folders);
+    QueuedServiceHost host(folders);
     auto launch = service({"/", {"/opt/pirm", "pirm://x"}});
     ASSERT_TRUE(launch->init(Json::object(), host));
     EXPECT_EQ(launch->role(), Role::independent);
@@ -105,14 +105,14 @@ TEST_F(SingleInstanceServiceTest, ALockHeldWithoutASocketMakesAnIndependentInsta
 
 TEST_F(SingleInstanceServiceTest, ALaunchInAnotherProcessExitsWithStatusZero)
 {
-    FakeServiceHost host(folders);
+    QueuedServiceHost host(folders);
     auto first = service({"/", {"/opt/pirm"}});
     ASSERT_TRUE(first->init(Json::object(), host));
 
     const pid_t child = ::fork();
     if (child == 0) {
         // The real ending of a launch that handed over.
-        FakeServiceHost child_host(folders);
+        QueuedServiceHost child_host(folders);
         SingleInstanceService later({"/w", {"/opt/pirm", "pirm://auth#a=b|c"}}, [](const HandOver&) {});
         (void)later.init(Json::object(), child_host);
         ::_exit(3); // only reached when the launch did not hand over

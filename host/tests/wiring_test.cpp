@@ -29,7 +29,7 @@ Answer page_call(FakePlatform& platform, const std::string& key, Json args = Jso
     return answer.value_or(Answer{false, "no answer"});
 }
 
-TEST(Wiring, RegistersTheShellServicesThenTheHostsInOrderAndAddsTheOpenersPageScript)
+TEST(Wiring, RegistersTheShellServicesBeforeTheHostsAndAddsTheOpenersPageScript)
 {
     testing::Log log;
     FakePlatform platform(log);

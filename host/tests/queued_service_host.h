@@ -14,9 +14,9 @@ namespace pirm::testing {
 
 // A ServiceHost whose "main thread" is the test: dispatched functions wait in a queue until
 // the test runs them, and emitted events are recorded.
-class FakeServiceHost final : public ServiceHost {
+class QueuedServiceHost final : public ServiceHost {
 public:
-    explicit FakeServiceHost(Folders folders = {}, std::string identifier = "com.user.pirm-test")
+    explicit QueuedServiceHost(Folders folders = {}, std::string identifier = "com.user.pirm-test")
         : m_folders(std::move(folders))
     {
         m_context.config.identifier = std::move(identifier);
