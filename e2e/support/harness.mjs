@@ -183,7 +183,8 @@ export async function createWorld() {
     }
     for (const run of world.runs.reverse()) stop(run);
     await Promise.all(world.runs.map((run) => withTimeout(run.exited, 5_000, "a process to end").catch(() => {})));
-    rmSync(root, { recursive: true, force: true });
+    // The web view's own processes may still write their data for a moment after the program ended.
+    rmSync(root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   };
   return world;
 }

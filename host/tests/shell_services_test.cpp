@@ -190,7 +190,11 @@ TEST(ImageService, KeepsImagesAsResourcesTheResourceServiceCloses)
     EXPECT_FALSE(call(images, "from_path", {{"path", "/etc/hostname"}}).has_value());
 
     ASSERT_TRUE(call(resources, "close", {{"rid", rid}}).has_value());
-    EXPECT_FALSE(call(images, "size", {{"rid", rid}}).has_value());
+    const std::string number = std::to_string(rid.get<ResourceId>());
+    EXPECT_EQ(call(images, "size", {{"rid", rid}}).error().message, "resource id " + number + " is invalid");
+    ResourceId other = resources.table().add(std::make_shared<Resource>());
+    EXPECT_EQ(call(images, "rgba", {{"rid", other}}).error().message,
+        "resource id " + std::to_string(other) + " is not an image");
 }
 
 TEST(OpenerService, OpensAddressesWithinItsScopeOnly)
