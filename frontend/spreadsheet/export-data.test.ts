@@ -15,6 +15,9 @@ describeWithSqlService("exporting every account", () => {
   let exportAllAccounts: typeof import("./export-data").exportAllAccounts;
   const selects: string[] = [];
 
+  // The workbook library is large: on a busy machine loading it takes a while.
+  vi.setConfig({ testTimeout: 30_000 });
+
   beforeAll(async () => {
     service = await startSqlService();
     fake = installWithFakeFiles(service);

@@ -1,4 +1,4 @@
-import { render, screen, waitFor } from "@testing-library/react";
+import { configure, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Toaster } from "sonner";
 import { afterAll, afterEach, beforeAll, expect, it, vi } from "vitest";
@@ -17,12 +17,17 @@ describeWithSqlService("the export tab", () => {
   let storage: typeof Storage;
   let ExportTab: typeof import("./export-tab").ExportTab;
 
+  // The workbook library is large: on a busy machine loading it takes a while.
+  vi.setConfig({ testTimeout: 30_000 });
+  configure({ asyncUtilTimeout: 10_000 });
+
   beforeAll(async () => {
     service = await startSqlService();
     fake = installWithFakeFiles(service);
     vi.spyOn(console, "log").mockImplementation(() => {});
     vi.spyOn(console, "error").mockImplementation(() => {});
     storage = await import("@/storage");
+    await import("exceljs");
     ({ ExportTab } = await import("./export-tab"));
   }, 60_000);
 
