@@ -4,11 +4,11 @@ import {
   useSuspenseQuery,
 } from "@tanstack/react-query";
 import { useLocation, useNavigate } from "@tanstack/react-router";
-import { eq } from "drizzle-orm";
 import { PenIcon, PlusIcon, TrashIcon } from "lucide-react";
 import { useState } from "react";
 import { toast } from "sonner";
-import { accounts, appDb, type Account } from "@/storage";
+import type { Account } from "@/storage";
+import { deleteAccount } from "@/transactions/ledger";
 import { Button } from "@/ui/button";
 import { Item, ItemActions, ItemContent, ItemTitle } from "@/ui/item";
 import { AccountDialogStore } from "./account-dialog-store";
@@ -35,8 +35,7 @@ export function AccountsTab() {
   };
 
   const deletion = useMutation({
-    mutationFn: (account: Account) =>
-      appDb.delete(accounts).where(eq(accounts.id, account.id)),
+    mutationFn: (account: Account) => deleteAccount(account.id),
     onSuccess: (_, account) => {
       void queryClient.invalidateQueries();
       // On that account's own settings page, which is about to vanish.
