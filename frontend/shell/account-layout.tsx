@@ -1,12 +1,20 @@
-import { Outlet } from "@tanstack/react-router";
+import { Outlet, useParams } from "@tanstack/react-router";
 import { Suspense } from "react";
+import { CategoryDialog } from "@/categories/category-dialog";
 
-/** The frame of one account's pages; while a page loads its data its area stays empty. */
+/**
+ * The frame of one account's pages: the category dialog for the account, then the page, whose
+ * area stays empty while it loads its data.
+ */
 function AccountLayout() {
+  const { accountId } = useParams({ from: "/$accountId/_layout" });
   return (
-    <Suspense>
-      <Outlet />
-    </Suspense>
+    <>
+      <CategoryDialog accountId={accountId} />
+      <Suspense>
+        <Outlet />
+      </Suspense>
+    </>
   );
 }
 
