@@ -2,19 +2,13 @@
 // renders, until the database is open and migrated (or at all, when that fails).
 import "@/storage";
 import "@/index.css";
-import { QueryClientProvider } from "@tanstack/react-query";
-import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { ThemeProvider } from "@/shell/theme";
+import { App } from "@/shell/app";
+import { createAppRouter } from "@/shell/router";
 import { queryClient } from "@/storage/query-client";
 
+const router = createAppRouter();
 const root = document.getElementById("root");
 if (root) {
-  createRoot(root).render(
-    <StrictMode>
-      <QueryClientProvider client={queryClient}>
-        <ThemeProvider />
-      </QueryClientProvider>
-    </StrictMode>,
-  );
+  createRoot(root).render(<App queryClient={queryClient} router={router} />);
 }

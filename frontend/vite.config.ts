@@ -1,16 +1,36 @@
 import { fileURLToPath } from "node:url";
 import tailwindcss from "@tailwindcss/vite";
+import { tanstackRouter } from "@tanstack/router-plugin/vite";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
 
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [
+    // Generates routeTree.gen.ts from routes/ and moves each route's page into a module of its
+    // own that the route loads on its first visit; it must run before the React plugin.
+    tanstackRouter({
+      target: "react",
+      routesDirectory: "./routes",
+      generatedRouteTree: "./routeTree.gen.ts",
+      autoCodeSplitting: true,
+      quoteStyle: "double",
+    }),
+    react(),
+    tailwindcss(),
+  ],
   resolve: {
     alias: { "@": fileURLToPath(new URL(".", import.meta.url)) },
   },
   build: {
     outDir: "dist",
     emptyOutDir: true,
+    modulePreload: {
+      // The page shell names the main module and the style sheet only; the modules the main
+      // module imports load with it all the same. A page's module still has its imports
+      // preloaded beside it when its route is first visited.
+      resolveDependencies: (_file, deps, { hostType }) =>
+        hostType === "html" ? [] : deps,
+    },
   },
   test: {
     environment: "jsdom",

@@ -1,25 +1,33 @@
 #!/usr/bin/env bash
-# Runs the benchmarks (never part of `make test`). The start-up benchmark opens windows, so it
-# gets a virtual display when there is none.
+# Runs the benchmarks (never part of `make test`). The start-up and bridge benchmarks open
+# windows, so they get a virtual display when there is none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 
+with_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1280x800x24" "$@"
+  else
+    "$@"
+  fi
+}
+
 for bench in "$build"/bench/*_bench; do
-  [ "$(basename "$bench")" = startup_bench ] && continue
+  case "$(basename "$bench")" in startup_bench | bridge_bench) continue ;; esac
   echo "== $(basename "$bench")"
   "$bench"
 done
+
+echo "== bridge_bench"
+with_display "$build/bench/bridge_bench" --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true
 
 echo "== front-end benchmarks (vitest bench, through pirm-sql-lines)"
 (cd frontend && PIRM_SQL_SERVICE="$(realpath "../$build")/pirm-sql-lines" npx vitest bench --run)
 
 echo "== startup_bench"
-if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1280x800x24" "$build/bench/startup_bench" "${STARTUP_RUNS:-15}"
-else
-  "$build/bench/startup_bench" "${STARTUP_RUNS:-15}"
-fi
+with_display "$build/bench/startup_bench" "${STARTUP_RUNS:-15}"
 
 echo "== hand-over of a deep link (end to end)"
 (cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" node bench/handover.mjs "${HANDOVER_RUNS:-20}")

@@ -78,6 +78,26 @@ async function startDisplay() {
   return { run: xvfb, display: `:${reported.trim()}` };
 }
 
+/**
+ * Removes a world's folders. The web view's own processes outlive a killed program for a moment
+ * and may still write their caches, so removal is retried for a while; a folder that cannot be
+ * removed is left in the temporary folder rather than failing the test that used it.
+ */
+async function removeWorld(root) {
+  for (let attempt = 0; ; attempt++) {
+    try {
+      rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+      return;
+    } catch (error) {
+      if (attempt === 10) {
+        console.error(`left ${root} behind: ${error.message}`);
+        return;
+      }
+      await new Promise((resolve) => setTimeout(resolve, 500));
+    }
+  }
+}
+
 /** One test's world. Call `close()` when done (it never throws). */
 export async function createWorld() {
   const root = mkdtempSync(join(tmpdir(), "pirm-e2e-"));
@@ -183,7 +203,7 @@ export async function createWorld() {
     }
     for (const run of world.runs.reverse()) stop(run);
     await Promise.all(world.runs.map((run) => withTimeout(run.exited, 5_000, "a process to end").catch(() => {})));
-    rmSync(root, { recursive: true, force: true });
+    await removeWorld(root);
   };
   return world;
 }

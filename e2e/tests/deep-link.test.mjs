@@ -109,6 +109,7 @@ test("every start registers the running executable as the scheme's handler", asy
   ];
   for (const { program, named } of starts) {
     const run = spawn(program, [], { env: world.env, stdio: "ignore" });
+    t.after(() => run.exitCode === null && run.kill("SIGKILL"));
     const ended = new Promise((done) => run.once("exit", done));
     await waitFor(() => {
       try {

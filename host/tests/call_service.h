@@ -22,7 +22,7 @@ inline Result<Json> call(Service& service, const std::string& command, Json args
 }
 
 // The program's own context, with folders a test chooses.
-class FakeServiceHost : public ServiceHost {
+class ProgramServiceHost : public ServiceHost {
 public:
     AppContext app = build_app_context();
     Folders user_folders{

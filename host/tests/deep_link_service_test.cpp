@@ -1,4 +1,4 @@
-#include "deep_link_fake_host.h"
+#include "queued_service_host.h"
 
 #include "services/deep_link/deep_link_service.h"
 #include "services/deep_link/second_launch.h"

@@ -53,7 +53,7 @@ public:
         log.push_back("loop");
         return loop_error.empty() ? Result<>{} : fail(loop_error);
     }
-    Folders folders() override { return {"/home/u", "/home/u/.local/share", "", "", ""}; }
+    Folders folders() override { return user_folders; }
     void dispatch(std::function<void()> fn) override { fn(); }
     Result<> create_window(const AppContext&, const WindowConfig& window, CallHandler calls) override
     {
@@ -82,6 +82,7 @@ public:
     void clean_up() override { log.push_back("clean up"); }
 
     Log& log;
+    Folders user_folders{"/home/u", "/home/u/.local/share", "", "", ""};
     std::string loop_error;
     std::string window_error;
     bool quit = false;

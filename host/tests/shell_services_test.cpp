@@ -17,8 +17,8 @@ namespace pirm {
 namespace {
 
 using testing::call;
-using testing::FakeServiceHost;
 using testing::initialised;
+using testing::ProgramServiceHost;
 
 Json answer(Service& service, const std::string& command, Json args = Json::object())
 {
@@ -29,7 +29,7 @@ Json answer(Service& service, const std::string& command, Json args = Json::obje
 
 TEST(AppService, AnswersTheProgramsIdentity)
 {
-    FakeServiceHost host;
+    ProgramServiceHost host;
     AppService app;
     initialised(app, host);
     EXPECT_EQ(answer(app, "name"), "pirm");
@@ -80,7 +80,7 @@ TEST(WebviewService, ListsEachWindowsWebView)
 
 TEST(PathService, WorksOnPathTexts)
 {
-    FakeServiceHost host;
+    ProgramServiceHost host;
     PathService path;
     initialised(path, host);
     struct Case {
@@ -170,7 +170,7 @@ public:
 
 TEST(ImageService, KeepsImagesAsResourcesTheResourceServiceCloses)
 {
-    FakeServiceHost host;
+    ProgramServiceHost host;
     RawDecoder decoder;
     ResourcesService resources;
     ImageService images(resources.table(), decoder);
@@ -190,12 +190,16 @@ TEST(ImageService, KeepsImagesAsResourcesTheResourceServiceCloses)
     EXPECT_FALSE(call(images, "from_path", {{"path", "/etc/hostname"}}).has_value());
 
     ASSERT_TRUE(call(resources, "close", {{"rid", rid}}).has_value());
-    EXPECT_FALSE(call(images, "size", {{"rid", rid}}).has_value());
+    const std::string number = std::to_string(rid.get<ResourceId>());
+    EXPECT_EQ(call(images, "size", {{"rid", rid}}).error().message, "resource id " + number + " is invalid");
+    ResourceId other = resources.table().add(std::make_shared<Resource>());
+    EXPECT_EQ(call(images, "rgba", {{"rid", other}}).error().message,
+        "resource id " + std::to_string(other) + " is not an image");
 }
 
 TEST(OpenerService, OpensAddressesWithinItsScopeOnly)
 {
-    FakeServiceHost host;
+    ProgramServiceHost host;
     testing::RecordingLauncher launcher;
     OpenerService opener(launcher);
     initialised(opener, host);

@@ -1,4 +1,4 @@
-#include "deep_link_fake_host.h"
+#include "queued_service_host.h"
 
 #include "services/single_instance/instance_channel.h"
 #include "services/single_instance/instance_lock.h"

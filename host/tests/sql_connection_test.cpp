@@ -158,6 +158,19 @@ TEST_F(SqlConnection, CachedStatementIsReusableAfterItFailed)
     EXPECT_EQ(rows("SELECT id FROM t ORDER BY id").dump(), R"([{"id":"a"},{"id":"b"}])");
 }
 
+TEST_F(SqlConnection, StatementsEvictedFromAFullCacheArePreparedAgain)
+{
+    pirm::sql::ConnectionSettings settings;
+    settings.statement_cache_size = 2;
+    auto small = open(settings);
+    for (const char* query :
+        {"SELECT 1 AS v", "SELECT 2 AS v", "SELECT 3 AS v", "SELECT 1 AS v", "SELECT 2 AS v"}) {
+        auto answered = small->select(query, Json::array());
+        ASSERT_TRUE(answered) << answered.error().message;
+        EXPECT_EQ((*answered)[0]["v"], query[7] - '0') << query;
+    }
+}
+
 TEST_F(SqlConnection, OpeningSetsForeignKeysAndRefusesFilesThatAreNotDatabases)
 {
     EXPECT_EQ(rows("PRAGMA foreign_keys").dump(), R"([{"foreign_keys":1}])");

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace pirm {
@@ -47,6 +49,10 @@ TEST(Wiring, ThePagesCallsAreCheckedAndAnsweredByTheServices)
 {
     testing::Log log;
     FakePlatform platform(log);
+    // The single-instance service keeps its lock and socket in the run-time folder: one of the test's own.
+    char runtime[] = "/tmp/pirm-wiring-XXXXXX";
+    ASSERT_NE(mkdtemp(runtime), nullptr);
+    platform.user_folders.runtime_dir = runtime;
     StartupPlan plan = wire(platform);
     plan.hook = [&](ServiceHost& host) -> Result<> {
         const std::pair<std::string, Answer> calls[] = {
@@ -84,6 +90,7 @@ TEST(Wiring, ThePagesCallsAreCheckedAndAnsweredByTheServices)
     EXPECT_EQ(platform.page_calls[0].window, "main");
     EXPECT_EQ(platform.page_calls[0].callback, 3u);
     EXPECT_EQ(platform.page_calls[0].message["payload"], Json::array({"pirm://x"}));
+    std::filesystem::remove_all(runtime);
 }
 
 } // namespace

@@ -88,7 +88,10 @@ Result<std::shared_ptr<Image>> ImageService::image_arg(const Invocation& call) c
     auto rid = resource_id_arg(call.args);
     if (!rid)
         return tl::unexpected(rid.error());
-    auto image = resources_.get<Image>(*rid);
+    auto resource = resources_.get<Resource>(*rid);
+    if (!resource)
+        return fail("resource id " + std::to_string(*rid) + " is invalid");
+    auto image = std::dynamic_pointer_cast<Image>(resource);
     if (!image)
         return fail("resource id " + std::to_string(*rid) + " is not an image");
     return image;

@@ -1,0 +1,121 @@
+// What a user does in the driven window: press, type and read, by the texts on screen. Every
+// step waits (with a limit) for what it needs, as a user would.
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
+import { By } from "selenium-webdriver";
+import { waitFor, withTimeout } from "./harness.mjs";
+
+const LIMIT = 15_000;
+
+/** An XPath text literal for any text (quotes of both kinds included). */
+function literal(text) {
+  if (!text.includes('"')) return `"${text}"`;
+  return `concat(${text
+    .split('"')
+    .map((part) => `"${part}"`)
+    .join(`, '"', `)})`;
+}
+
+export const xpath = {
+  button: (text) => `//button[normalize-space()=${literal(text)}]`,
+  link: (text) => `//nav//a[normalize-space()=${literal(text)}]`,
+  menuItem: (text) => `//*[@role="menuitem"][normalize-space()=${literal(text)}]`,
+  option: (text) => `//*[@role="option"][normalize-space()=${literal(text)}]`,
+  dialog: `//*[@role="dialog"]`,
+  combobox: `//*[@role="dialog"]//button[@role="combobox"]`,
+  input: (placeholder) => `//input[@placeholder=${literal(placeholder)}]`,
+};
+
+/** The one shown element at `path`, once there is one. */
+export async function find(page, path) {
+  return waitFor(
+    async () => {
+      const found = await page.driver.findElements(By.xpath(path));
+      for (const element of found) if (await element.isDisplayed()) return element;
+      return undefined;
+    },
+    LIMIT,
+    `an element at ${path}`,
+  );
+}
+
+/** Whether a press at the element's centre would reach it (no closing layer above it). */
+function reachable(page, element) {
+  return page.run((target) => {
+    const box = target.getBoundingClientRect();
+    const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+    return hit !== null && target.contains(hit);
+  }, element);
+}
+
+export async function press(page, path) {
+  const element = await find(page, path);
+  await waitFor(() => reachable(page, element), LIMIT, `${path} to take a press`);
+  await withTimeout(element.click(), LIMIT, `pressing ${path}`);
+}
+
+export async function type(page, path, text) {
+  const element = await find(page, path);
+  await withTimeout(element.sendKeys(text), LIMIT, `typing into ${path}`);
+}
+
+/** Waits until the window shows `text` somewhere. */
+export function waitForText(page, text) {
+  return waitFor(
+    () => page.run((wanted) => document.body.innerText.includes(wanted), text),
+    LIMIT,
+    `the text ${JSON.stringify(text)}`,
+  );
+}
+
+export function waitForPath(page, path) {
+  return waitFor(
+    () => page.run((wanted) => location.pathname === wanted, path),
+    LIMIT,
+    `the address ${path}`,
+  );
+}
+
+/** The sidebar's links as [text, target, highlighted]. */
+export function sidebarLinks(page) {
+  return page.run(() =>
+    [...document.querySelectorAll("nav a")].map((link) => [
+      link.textContent.trim(),
+      link.getAttribute("href"),
+      link.dataset.checked === "true",
+    ]),
+  );
+}
+
+/** The messages under the dialog's fields. */
+export function fieldMessages(page) {
+  return page.run(() =>
+    [...document.querySelectorAll('[role="dialog"] [data-slot="form-message"]')].map(
+      (message) => message.textContent,
+    ),
+  );
+}
+
+/** The rows of the accounts table, read from the program's database file. */
+export function storedAccounts(world) {
+  const file = join(world.folders.XDG_DATA_HOME, "com.user.pirm", "app.db");
+  const out = execFileSync(
+    "sqlite3",
+    ["-readonly", "-json", file, "select id, name, currency from accounts"],
+    { encoding: "utf8" },
+  );
+  return out.trim() ? JSON.parse(out) : [];
+}
+
+/** Opens the account dialog for a new account through the switcher. */
+export async function openCreation(page, switcherText = "Select Account") {
+  await press(page, xpath.button(switcherText));
+  await press(page, xpath.menuItem("Create New"));
+  await find(page, xpath.dialog);
+}
+
+export async function chooseCurrency(page, search, code) {
+  await press(page, xpath.combobox);
+  await type(page, xpath.input("Search currency..."), search);
+  await press(page, xpath.option(code));
+}

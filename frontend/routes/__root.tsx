@@ -1,0 +1,4 @@
+import { createRootRoute } from "@tanstack/react-router";
+import { RootLayout } from "@/shell/root-layout";
+
+export const Route = createRootRoute({ component: RootLayout });
