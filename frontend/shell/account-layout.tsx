@@ -1,12 +1,20 @@
-import { Outlet } from "@tanstack/react-router";
+import { Outlet, useParams } from "@tanstack/react-router";
 import { Suspense } from "react";
+import { TransactionDialog } from "@/transactions/transaction-dialog";
 
-/** The frame of one account's pages; while a page loads its data its area stays empty. */
+/**
+ * The frame of one account's pages, with the dialogs that add to the account; while a page
+ * loads its data its area stays empty.
+ */
 function AccountLayout() {
+  const { accountId } = useParams({ from: "/$accountId/_layout" });
   return (
-    <Suspense>
-      <Outlet />
-    </Suspense>
+    <>
+      <TransactionDialog accountId={accountId} />
+      <Suspense>
+        <Outlet />
+      </Suspense>
+    </>
   );
 }
 
