@@ -16,6 +16,9 @@ export const transactionListQuery = (
   queryOptions({
     queryKey: [QueryKeys.transaction, accountId, filters],
     queryFn: () => readTransactionList(appDb, accountId, filters),
+    // A reloaded row never equals its cached copy (its day is a new date value), so keeping
+    // equal parts of the old list would only walk and copy tens of thousands of rows.
+    structuralSharing: false,
   });
 
 /** The account of the route; null when no account has its id. */

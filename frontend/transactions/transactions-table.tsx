@@ -28,6 +28,8 @@ const ESTIMATED_ROW_HEIGHT = 52;
 /** Rows rendered beyond each edge of the view. */
 const OVERSCAN = 5;
 
+const rowId = (row: TransactionRow) => row.id;
+
 const layoutOf = (columnId: string) =>
   columnLayout[columnId] ?? defaultColumnLayout;
 
@@ -95,7 +97,7 @@ export function TransactionsTable({
     features: tableFeaturesOfTransactions,
     columns,
     data: transactions,
-    getRowId: (row) => row.id,
+    getRowId: rowId,
   });
   const rows = table.getRowModel().rows;
 
