@@ -127,6 +127,8 @@ export async function createWorld() {
     // No session bus: the program needs none, and none is started behind the test's back.
     DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(root, "no-bus")}`,
     NO_AT_BRIDGE: "1",
+    // The web view's processes would otherwise write a shader cache into the world while it is removed.
+    MESA_SHADER_CACHE_DISABLE: "true",
   };
 
   /** Starts the program itself (not through WebDriver). */
