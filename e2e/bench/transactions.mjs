@@ -6,7 +6,8 @@
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { createWorld, waitFor, withTimeout } from "../support/harness.mjs";
-import { ACCOUNT, execute, fill, press } from "../support/transactions-ui.mjs";
+import { insertAccount } from "../support/records.mjs";
+import { ACCOUNT, fill, press } from "../support/transactions-ui.mjs";
 import { find, waitForPath, waitForText } from "../support/window-ui.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
@@ -163,12 +164,11 @@ function timeToSavedRow(page, title) {
 }
 
 const world = await createWorld();
-world.env.MESA_SHADER_CACHE_DISABLE = "true";
 try {
   const page = await world.drive();
   await page.ready();
   await waitForText(page, "Select an account to get started");
-  await execute(page, "insert into accounts values (?, ?, ?)", [ACCOUNT, "Bench", "USD"]);
+  await insertAccount(page, ACCOUNT, "Bench", "USD");
   const seeding = Date.now();
   await withTimeout(seed(page, COUNT), 120_000, "seeding");
   console.log(`seeded ${COUNT} transactions in ${Date.now() - seeding} ms`);

@@ -4,6 +4,7 @@ import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { Key } from "selenium-webdriver";
 import { createWorld, waitFor, withTimeout } from "./harness.mjs";
+import { insertAccount, localDay } from "./records.mjs";
 import { find, press as pressInSight, waitForPath, waitForText } from "./window-ui.mjs";
 
 const LIMIT = 15_000;
@@ -14,14 +15,11 @@ export const ACCOUNT = "transactionsaccount00001";
 export async function startAtTransactions(t) {
   const world = await createWorld();
   t.after(() => world.close());
-  // The web view's processes can outlive the program for a moment; a shader cache they write
-  // then would get in the way of removing the test's folders.
-  world.env.MESA_SHADER_CACHE_DISABLE = "true";
   const page = await world.drive();
   await page.ready();
   // The home page shows once the database is open.
   await waitForText(page, "Select an account to get started");
-  await execute(page, "insert into accounts values (?, ?, ?)", [ACCOUNT, "Wallet", "USD"]);
+  await insertAccount(page, ACCOUNT, "Wallet", "USD");
   await openTransactions(page);
   return { world, page };
 }
@@ -43,20 +41,6 @@ export async function openTransactions(page, accountId = ACCOUNT) {
   await page.run((to) => setTimeout(() => location.assign(to), 0), path);
   await waitForPath(page, path);
   await find(page, '//h1[normalize-space()="Transactions"]');
-}
-
-/** Runs a statement through the page's own bridge to the SQL service. */
-export function execute(page, query, values = []) {
-  return page.run(
-    (text, params) =>
-      window.__PIRM_INTERNALS__.invoke("plugin:sql|execute", {
-        db: "sqlite:app.db",
-        query: text,
-        values: params,
-      }),
-    query,
-    values,
-  );
 }
 
 /** Rows of the program's database file, through the sqlite3 tool. */
@@ -133,32 +117,8 @@ export async function addThroughDialog(page, { title, date, amount, payee }) {
   await waitFor(() => page.run(() => document.querySelector('[role="dialog"]') === null), LIMIT, "the dialog to close");
 }
 
-/** Seconds since the epoch of local midnight on the day `date` of the current month, as the page computes it. */
+/** Whole seconds of the page's local midnight on the day `date` of the current month. */
 export function daySeconds(page, date) {
-  return page.run((d) => {
-    const now = new Date();
-    return new Date(now.getFullYear(), now.getMonth(), d).getTime() / 1000;
-  }, date);
-}
-
-/** The statement and values that store one transaction row as they are. */
-export function transactionRow(
-  id,
-  {
-    title,
-    date,
-    amount,
-    balance,
-    order,
-    payee = null,
-    temporary = 0,
-    categoryId = null,
-    subCategoryId = null,
-    accountId = ACCOUNT,
-  },
-) {
-  return [
-    "insert into transactions values (?, ?, null, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-    [id, title, date, payee, temporary, amount, balance, order, categoryId, subCategoryId, accountId],
-  ];
+  const now = new Date();
+  return localDay(page, now.getFullYear(), now.getMonth() + 1, date);
 }

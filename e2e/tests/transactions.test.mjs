@@ -7,7 +7,6 @@ import {
   addThroughDialog,
   chooseDay,
   daySeconds,
-  execute,
   fieldPath,
   fill,
   openTransactions,
@@ -15,9 +14,9 @@ import {
   startAtTransactions,
   storedLedger,
   tableRows,
-  transactionRow,
   waitForRows,
 } from "../support/transactions-ui.mjs";
+import { insertTransaction, sql } from "../support/records.mjs";
 import { find, waitForText, xpath } from "../support/window-ui.mjs";
 
 const MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"];
@@ -42,15 +41,16 @@ async function seedLedger(page, entries, extra = {}) {
     balance += amount;
     const order = orders.get(date) ?? 0;
     orders.set(date, order + 1);
-    const [query, values] = transactionRow(`seed${index}`.padEnd(24, "0"), {
+    await insertTransaction(page, {
+      id: `seed${index}`.padEnd(24, "0"),
       title: name,
       date: await daySeconds(page, date),
       amount,
       balance,
       order,
-      ...(extra[name] ?? {}),
+      account_id: ACCOUNT,
+      ...extra[name],
     });
-    await execute(page, query, values);
   }
 }
 
@@ -184,8 +184,8 @@ test("the filter narrows the list by title, days, amounts, temporary flag and ca
   const { page } = await startAtTransactions(t);
   const food = "foodcategory000000000001";
   const fruit = "fruitsubcategory00000001";
-  await execute(page, "insert into categories values (?, 'Food', null, ?)", [food, ACCOUNT]);
-  await execute(page, "insert into sub_categories values (?, 'Fruit', null, ?, ?)", [fruit, food, ACCOUNT]);
+  await sql(page, "insert into categories values (?, 'Food', null, ?)", [food, ACCOUNT]);
+  await sql(page, "insert into sub_categories values (?, 'Fruit', null, ?, ?)", [fruit, food, ACCOUNT]);
   await seedLedger(
     page,
     [
@@ -195,9 +195,9 @@ test("the filter narrows the list by title, days, amounts, temporary flag and ca
       ["Bread", 4, -3],
     ],
     {
-      Banana: { categoryId: food, subCategoryId: fruit },
-      Bet: { temporary: 1 },
-      Bread: { categoryId: food },
+      Banana: { category_id: food, sub_category_id: fruit },
+      Bet: { is_temporary: 1 },
+      Bread: { category_id: food },
     },
   );
   await openTransactions(page);
@@ -285,7 +285,7 @@ test("Recompute Balance rewrites every balance and says how many rows are listed
     ["Two", 2, 4],
     ["Three", 2, 0.5],
   ]);
-  await execute(page, 'update transactions set balance = 99, "order" = "order" + 5');
+  await sql(page, 'update transactions set balance = 99, "order" = "order" + 5');
   await openTransactions(page);
   await waitForRows(
     page,
@@ -328,7 +328,7 @@ test("the page says when it cannot show the transactions, and a failing recomput
 
   await openTransactions(page);
   await waitForRows(page, ["Kept"], title);
-  await execute(page, "alter table transactions rename to kept_transactions");
+  await sql(page, "alter table transactions rename to kept_transactions");
   await press(page, xpath.button("Recompute Balance"));
   await waitForText(page, "An error occurred while trying to recompute balance.");
   assert.deepEqual((await tableRows(page)).map(title), ["Kept"]);
