@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build frontend host run test test-host test-frontend test-e2e check bench clean
+.PHONY: deps build frontend host run test check bench clean
 
 deps:
 	bash scripts/install-deps.sh

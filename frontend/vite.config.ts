@@ -24,6 +24,8 @@ export default defineConfig({
   build: {
     outDir: "dist",
     emptyOutDir: true,
+    // The workbook library (about 0.9 MB) is a chunk of its own, loaded by the first export only.
+    chunkSizeWarningLimit: 1000,
     modulePreload: {
       // The page shell names the main module and the style sheet only; the modules the main
       // module imports load with it all the same. A page's module still has its imports
@@ -36,5 +38,7 @@ export default defineConfig({
     environment: "jsdom",
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**"],
+    // Rendering tests share the machine with the host's build and the other suites.
+    testTimeout: 15_000,
   },
 });

@@ -31,3 +31,9 @@ with_display "$build/bench/startup_bench" "${STARTUP_RUNS:-15}"
 
 echo "== hand-over of a deep link (end to end)"
 (cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" node bench/handover.mjs "${HANDOVER_RUNS:-20}")
+
+echo "== spreadsheet export of 20,000 transactions (end to end)"
+(cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" node bench/export.mjs "${EXPORT_RUNS:-3}")
+
+echo "== transactions page over 50,000 transactions (end to end)"
+(cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" node bench/transactions.mjs "${TRANSACTIONS_RUNS:-5}")

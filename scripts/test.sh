@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Runs every suite: the host's unit tests, the front end's tests and the end-to-end tests.
+# Runs every check and suite: formatters and linters, the host's unit tests, the front end's tests
+# and the end-to-end tests.
 # Each suite runs even when an earlier one failed; the exit status reports them all.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 failed=()
+
+echo "== formatters and linters"
+bash scripts/check.sh || failed+=(check)
 
 echo "== host unit tests (ctest)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || failed+=(host)

@@ -78,6 +78,26 @@ async function startDisplay() {
   return { run: xvfb, display: `:${reported.trim()}` };
 }
 
+/**
+ * Removes a world's folders. The web view's own processes outlive a killed program for a moment
+ * and may still write their caches, so removal is retried for a while; a folder that cannot be
+ * removed is left in the temporary folder rather than failing the test that used it.
+ */
+async function removeWorld(root) {
+  for (let attempt = 0; ; attempt++) {
+    try {
+      rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+      return;
+    } catch (error) {
+      if (attempt === 10) {
+        console.error(`left ${root} behind: ${error.message}`);
+        return;
+      }
+      await new Promise((resolve) => setTimeout(resolve, 500));
+    }
+  }
+}
+
 /** One test's world. Call `close()` when done (it never throws). */
 export async function createWorld() {
   const root = mkdtempSync(join(tmpdir(), "pirm-e2e-"));
@@ -107,6 +127,8 @@ export async function createWorld() {
     // No session bus: the program needs none, and none is started behind the test's back.
     DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(root, "no-bus")}`,
     NO_AT_BRIDGE: "1",
+    // The web view's processes would otherwise write a shader cache into the world while it is removed.
+    MESA_SHADER_CACHE_DISABLE: "true",
   };
 
   /** Starts the program itself (not through WebDriver). */
@@ -183,8 +205,7 @@ export async function createWorld() {
     }
     for (const run of world.runs.reverse()) stop(run);
     await Promise.all(world.runs.map((run) => withTimeout(run.exited, 5_000, "a process to end").catch(() => {})));
-    // The web view's own processes may still write their data for a moment after the program ended.
-    rmSync(root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    await removeWorld(root);
   };
   return world;
 }

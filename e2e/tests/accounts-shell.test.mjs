@@ -19,9 +19,6 @@ import {
 async function start(t) {
   const world = await createWorld();
   t.after(() => world.close());
-  // The web view's processes can outlive the program for a moment; a shader cache they write
-  // then would get in the way of removing the test's folders.
-  world.env.MESA_SHADER_CACHE_DISABLE = "true";
   const page = await world.drive();
   await page.ready();
   return { world, page };

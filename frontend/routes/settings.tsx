@@ -1,4 +1,4 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { component } from "@/shell/blank-page";
+import { component } from "@/accounts/settings-page";
 
 export const Route = createFileRoute("/settings")({ component });

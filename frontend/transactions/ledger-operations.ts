@@ -1,7 +1,7 @@
 import { createId } from "@paralleldrive/cuid2";
 import { eq } from "drizzle-orm";
 import type { AppDb } from "@/storage/app-db";
-import { transactions, type Transaction } from "@/storage/schema";
+import { accounts, transactions, type Transaction } from "@/storage/schema";
 import { runLedgerTask } from "./ledger-queue";
 import {
   carryFromPlace,
@@ -46,6 +46,8 @@ export interface Ledger {
   ) => Promise<void>;
   deleteTransaction: (transaction: Transaction) => Promise<void>;
   recomputeBalance: (accountId: string) => Promise<void>;
+  /** Deletes the account with everything that belongs to it, closing the gaps its transactions leave. */
+  deleteAccount: (accountId: string) => Promise<void>;
 }
 
 export function createLedger(db: AppDb): Ledger {
@@ -105,6 +107,25 @@ export function createLedger(db: AppDb): Ledger {
     await rewriteBalancesAfter(db, accountId, carryFromPlace(accountId, start));
   }
 
+  // The account's transactions go with it, leaving gaps in the orders of the days it shared with
+  // other accounts; those days are numbered afresh, which changes no other account's balances.
+  async function removeAccount(accountId: string) {
+    const days = await readDaysOf(db, accountId);
+    const own = new Set(
+      (
+        await db
+          .select({ id: transactions.id })
+          .from(transactions)
+          .where(eq(transactions.accountId, accountId))
+      ).map(({ id }) => id),
+    );
+    await db.delete(accounts).where(eq(accounts.id, accountId));
+    await renumberDays(
+      db,
+      days.filter(({ id }) => !own.has(id)),
+    );
+  }
+
   return {
     addTransaction: (values, accountId) =>
       runLedgerTask(() => add(values, accountId)),
@@ -113,6 +134,7 @@ export function createLedger(db: AppDb): Ledger {
     deleteTransaction: (transaction) =>
       runLedgerTask(() => remove(transaction)),
     recomputeBalance: (accountId) => runLedgerTask(() => recompute(accountId)),
+    deleteAccount: (accountId) => runLedgerTask(() => removeAccount(accountId)),
   };
 }
 

@@ -347,6 +347,46 @@ describeWithSqlService("ledger", () => {
     ).rejects.toThrow("The transaction no longer exists.");
   });
 
+  it("deleting an account closes the gaps it leaves in days shared with another account", async () => {
+    const gone = await fixture.newAccount();
+    const kept = await fixture.newAccount();
+    const { ledger } = fixture;
+    await ledger.addTransaction(formValues("a", day(1), 1), gone);
+    await ledger.addTransaction(formValues("b", day(1), 2), kept);
+    await ledger.addTransaction(formValues("c", day(1), 4), gone);
+    await ledger.addTransaction(formValues("d", day(1), 8), kept);
+    await ledger.addTransaction(formValues("e", day(2), 16), kept);
+
+    await ledger.deleteAccount(gone);
+
+    expect(await fixture.rows([gone, kept])).toEqual([
+      {
+        title: "b",
+        accountId: kept,
+        date: toSeconds(day(1)),
+        amount: 2,
+        order: 0,
+        balance: 2,
+      },
+      {
+        title: "d",
+        accountId: kept,
+        date: toSeconds(day(1)),
+        amount: 8,
+        order: 1,
+        balance: 10,
+      },
+      {
+        title: "e",
+        accountId: kept,
+        date: toSeconds(day(2)),
+        amount: 16,
+        order: 0,
+        balance: 26,
+      },
+    ]);
+  });
+
   it("a recompute restores orders and balances a failed operation left broken, keeping each day's order", async () => {
     const model = new LedgerModel();
     const accountId = await fixture.newAccount();

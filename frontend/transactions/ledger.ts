@@ -7,6 +7,7 @@ export const {
   editTransaction,
   deleteTransaction,
   recomputeBalance,
+  deleteAccount,
 } = createLedger(appDb);
 
 export { startOfLocalDay } from "./ledger-day";

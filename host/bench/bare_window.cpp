@@ -12,9 +12,11 @@ int main(int argc, char** argv)
     webkit_web_context_register_uri_scheme(
         context, "bare",
         [](WebKitURISchemeRequest* request, gpointer) {
-            static constexpr char kPage[] = "<!doctype html><html><head><title>blank</title></head><body></body></html>";
+            static constexpr char kPage[]
+                = "<!doctype html><html><head><title>blank</title></head><body></body></html>";
             GInputStream* stream = g_memory_input_stream_new_from_data(kPage, std::strlen(kPage), nullptr);
-            webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(std::strlen(kPage)), "text/html");
+            webkit_uri_scheme_request_finish(
+                request, stream, static_cast<gint64>(std::strlen(kPage)), "text/html");
             g_object_unref(stream);
         },
         nullptr, nullptr);

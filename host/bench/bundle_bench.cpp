@@ -33,7 +33,8 @@ void serve(benchmark::State& state, const std::string& path)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
     state.counters["served_bytes"] = static_cast<double>(bytes);
-    state.counters["stored_bytes"] = static_cast<double>(bundle.find(path == "/" ? "/index.html" : path)->body.size());
+    state.counters["stored_bytes"]
+        = static_cast<double>(bundle.find(path == "/" ? "/index.html" : path)->body.size());
 }
 
 void BM_ServePageShell(benchmark::State& state)

@@ -9,11 +9,12 @@
 // output and `done` runs.
 inline void watch_first_render(WebKitWebView* view, std::function<void()> done)
 {
-    static constexpr char kScript[] = "addEventListener('load', () => requestAnimationFrame(() =>"
-                                      " requestAnimationFrame(() => webkit.messageHandlers.probe.postMessage(''))));";
+    static constexpr char kScript[]
+        = "addEventListener('load', () => requestAnimationFrame(() =>"
+          " requestAnimationFrame(() => webkit.messageHandlers.probe.postMessage(''))));";
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
     WebKitUserScript* script = webkit_user_script_new(kScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
     webkit_user_content_manager_register_script_message_handler(content, "probe");
@@ -25,5 +26,6 @@ inline void watch_first_render(WebKitWebView* view, std::function<void()> done)
             std::fflush(stdout);
             (*static_cast<std::function<void()>*>(data))();
         }),
-        on_done, [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }, GConnectFlags {});
+        on_done, [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
+        GConnectFlags{});
 }

@@ -17,11 +17,14 @@ public:
     {
     }
 
-    pirm::Result<> create_event_loop(const pirm::AppContext& context) override { return inner_.create_event_loop(context); }
+    pirm::Result<> create_event_loop(const pirm::AppContext& context) override
+    {
+        return inner_.create_event_loop(context);
+    }
     pirm::Folders folders() override { return inner_.folders(); }
     void dispatch(std::function<void()> fn) override { inner_.dispatch(std::move(fn)); }
-    pirm::Result<> create_window(const pirm::AppContext& context, const pirm::WindowConfig& window,
-                                 pirm::CallHandler calls) override
+    pirm::Result<> create_window(
+        const pirm::AppContext& context, const pirm::WindowConfig& window, pirm::CallHandler calls) override
     {
         pirm::Result<> created = inner_.create_window(context, window, std::move(calls));
         if (created)
@@ -38,7 +41,10 @@ public:
         inner_.watch_pages(std::move(on_new_page));
     }
     pirm::ShellPorts shell_ports() override { return inner_.shell_ports(); }
-    void run_event_loop(std::function<void()> on_ready) override { inner_.run_event_loop(std::move(on_ready)); }
+    void run_event_loop(std::function<void()> on_ready) override
+    {
+        inner_.run_event_loop(std::move(on_ready));
+    }
     void quit_event_loop() override { inner_.quit_event_loop(); }
     void clean_up() override { inner_.clean_up(); }
 

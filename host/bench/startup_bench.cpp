@@ -29,7 +29,7 @@ double time_start_up(const char* program)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* argv[] = { const_cast<char*>(program), nullptr };
+    char* argv[] = {const_cast<char*>(program), nullptr};
     pid_t pid = 0;
     Clock::time_point start = Clock::now();
     int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
@@ -65,7 +65,7 @@ Summary summarise(std::vector<double> times)
     double mean = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
     std::size_t mid = times.size() / 2;
     double median = times.size() % 2 ? times[mid] : (times[mid - 1] + times[mid]) / 2;
-    return { median, mean, times.front(), times.back() };
+    return {median, mean, times.front(), times.back()};
 }
 
 } // namespace
@@ -82,12 +82,12 @@ int main(int argc, char** argv)
     if (!mkdtemp(folder))
         return 2;
     // Its own runtime folder too, so that a Pirm already running elsewhere takes no hand-over.
-    for (const char* name : { "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" })
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"})
         setenv(name, folder, 1);
     setenv("NO_AT_BRIDGE", "1", 1);
 
-    const char* programs[] = { PIRM_BARE_WINDOW, PIRM_PROBE };
-    const char* names[] = { "bare WebKitGTK window", "pirm" };
+    const char* programs[] = {PIRM_BARE_WINDOW, PIRM_PROBE};
+    const char* names[] = {"bare WebKitGTK window", "pirm"};
     std::vector<double> times[2];
     // The first runs of each warm the system's caches and create the data folders; not counted.
     for (int round = -2; round < runs; ++round) {

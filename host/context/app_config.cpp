@@ -25,7 +25,7 @@ AppConfig make_app_config()
 {
     AppConfig config;
     config.product_name = "pirm";
-    config.version = { 0, 1, 0 };
+    config.version = {0, 1, 0};
     config.identifier = "com.user.pirm";
 
     WindowConfig main;
@@ -36,7 +36,7 @@ AppConfig make_app_config()
     main.height = 600;
     config.windows.push_back(main);
 
-    config.services = { { "deep-link", { { "desktop", { { "schemes", { "pirm" } } } } } } };
+    config.services = {{"deep-link", {{"desktop", {{"schemes", {"pirm"}}}}}}};
     return config;
 }
 

@@ -28,9 +28,9 @@ struct SemanticVersion {
 struct WindowConfig {
     std::string label;
     bool create_at_start = true;
-    std::string page;  // relative to the application origin
+    std::string page; // relative to the application origin
     std::string title;
-    int width = 0;     // logical pixels
+    int width = 0; // logical pixels
     int height = 0;
     bool resizable = true;
     bool maximizable = true;

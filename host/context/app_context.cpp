@@ -6,8 +6,8 @@ AppContext build_app_context()
 {
     AppContext context;
     context.config = make_app_config();
-    context.package = { "pirm", { 0, 1, 0 } };
-    context.default_window_icon = { kWindowIconSize, kWindowIconSize, embedded_window_icon() };
+    context.package = {"pirm", {0, 1, 0}};
+    context.default_window_icon = {kWindowIconSize, kWindowIconSize, embedded_window_icon()};
     context.bundle = &embedded_bundle();
     context.script_hashes = embedded_script_hashes();
     context.permissions = build_permission_manifest();

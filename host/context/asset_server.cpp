@@ -54,9 +54,8 @@ Result<ServedAsset> resolve_asset(const Bundle& bundle, std::string_view path)
     else if (requested.front() == '/')
         requested.erase(0, 1);
 
-    const std::array<std::string, 4> candidates {
-        requested, requested + ".html", requested + "/index.html", "index.html"
-    };
+    const std::array<std::string, 4> candidates{
+        requested, requested + ".html", requested + "/index.html", "index.html"};
     for (const std::string& candidate : candidates) {
         std::string key = bundle_key(candidate);
         std::optional<std::string> bytes = bundle.load(key);
@@ -65,7 +64,7 @@ Result<ServedAsset> resolve_asset(const Bundle& bundle, std::string_view path)
         if (key.ends_with(".html"))
             *bytes = utf8_lossy(*bytes);
         std::string type = content_type_of(requested, *bytes);
-        return ServedAsset { std::move(*bytes), std::move(type) };
+        return ServedAsset{std::move(*bytes), std::move(type)};
     }
     return fail("asset not found: " + requested);
 }
@@ -75,13 +74,11 @@ HttpResponse serve_request(const Bundle& bundle, std::string_view url)
     const std::string origin(kAppOrigin);
     Result<ServedAsset> asset = resolve_asset(bundle, request_path(url, kAppOrigin));
     if (!asset) {
-        return { 500,
-                 { { "Content-Type", "text/plain" }, { "Access-Control-Allow-Origin", origin } },
-                 asset.error().message };
+        return {500, {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", origin}},
+            asset.error().message};
     }
-    return { 200,
-             { { "Content-Type", asset->content_type }, { "Access-Control-Allow-Origin", origin } },
-             std::move(asset->bytes) };
+    return {200, {{"Content-Type", asset->content_type}, {"Access-Control-Allow-Origin", origin}},
+        std::move(asset->bytes)};
 }
 
 } // namespace pirm

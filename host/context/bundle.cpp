@@ -37,8 +37,8 @@ std::optional<std::string> brotli_decompress(std::string_view stored)
 
     std::string out;
     out.reserve(stored.size());
-    std::array<std::uint8_t, kBufferSize> input {};
-    std::array<std::uint8_t, kBufferSize> output {};
+    std::array<std::uint8_t, kBufferSize> input{};
+    std::array<std::uint8_t, kBufferSize> output{};
     std::size_t consumed = 0;
     std::size_t available_in = 0;
     const std::uint8_t* next_in = input.data();
@@ -52,8 +52,8 @@ std::optional<std::string> brotli_decompress(std::string_view stored)
         }
         std::size_t available_out = output.size();
         std::uint8_t* next_out = output.data();
-        BrotliDecoderResult result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in,
-                                                                   &available_out, &next_out, nullptr);
+        BrotliDecoderResult result = BrotliDecoderDecompressStream(
+            decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
         out.append(reinterpret_cast<const char*>(output.data()), output.size() - available_out);
         switch (result) {
         case BROTLI_DECODER_RESULT_SUCCESS:

@@ -19,7 +19,7 @@ struct BundleFile {
 class Bundle {
 public:
     Bundle(std::span<const BundleFile> files, std::span<const std::uint32_t> seeds,
-           std::span<const std::int32_t> slots)
+        std::span<const std::int32_t> slots)
         : files_(files)
         , seeds_(seeds)
         , slots_(slots)

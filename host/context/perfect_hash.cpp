@@ -9,7 +9,7 @@ namespace pirm {
 std::uint64_t perfect_hash_mix(std::string_view key, std::uint32_t seed)
 {
     // FNV-1a over the seed and the key, then a 64-bit finaliser so that nearby seeds spread apart.
-    std::uint64_t h = 0xcbf29ce484222325ULL ^ (std::uint64_t { seed } * 0x9e3779b97f4a7c15ULL);
+    std::uint64_t h = 0xcbf29ce484222325ULL ^ (std::uint64_t{seed} * 0x9e3779b97f4a7c15ULL);
     for (unsigned char c : key) {
         h ^= c;
         h *= 0x100000001b3ULL;
@@ -44,7 +44,7 @@ PerfectHashTable build_perfect_hash(std::span<const std::string_view> keys)
     std::vector<std::size_t> order(buckets.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return buckets[a].size() > buckets[b].size(); });
+        [&](std::size_t a, std::size_t b) { return buckets[a].size() > buckets[b].size(); });
 
     std::vector<std::size_t> placed;
     for (std::size_t bucket : order) {
@@ -56,7 +56,8 @@ PerfectHashTable build_perfect_hash(std::span<const std::string_view> keys)
             done = true;
             for (std::int32_t key : buckets[bucket]) {
                 std::size_t slot = perfect_hash_mix(keys[key], seed) % table.slots.size();
-                if (table.slots[slot] != -1 || std::find(placed.begin(), placed.end(), slot) != placed.end()) {
+                if (table.slots[slot] != -1
+                    || std::find(placed.begin(), placed.end(), slot) != placed.end()) {
                     done = false;
                     break;
                 }

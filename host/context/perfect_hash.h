@@ -21,8 +21,8 @@ std::uint64_t perfect_hash_mix(std::string_view key, std::uint32_t seed);
 PerfectHashTable build_perfect_hash(std::span<const std::string_view> keys);
 
 // The only position `key` can have in the key list, or -1; the caller compares the key there.
-inline std::int32_t perfect_hash_probe(std::span<const std::uint32_t> seeds, std::span<const std::int32_t> slots,
-                                       std::string_view key)
+inline std::int32_t perfect_hash_probe(
+    std::span<const std::uint32_t> seeds, std::span<const std::int32_t> slots, std::string_view key)
 {
     if (seeds.empty() || slots.empty())
         return -1;

@@ -17,11 +17,27 @@ std::string to_text(const Json& value)
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+bool same_token(std::string_view sent, std::string_view token)
+{
+    return sent.size() == token.size() && CRYPTO_memcmp(sent.data(), token.data(), token.size()) == 0;
+}
+
+// The page's bridge script writes the token as the record's first member, and a token holds no
+// character that JSON escapes, so a call whose text the parser refuses still shows its token here.
+bool starts_with_token(std::string_view text, std::string_view token)
+{
+    constexpr std::string_view kLead = R"({"token":")";
+    if (!text.starts_with(kLead) || text.size() < kLead.size() + token.size() + 1)
+        return false;
+    return same_token(text.substr(kLead.size(), token.size()), token)
+        && text[kLead.size() + token.size()] == '"';
+}
+
 } // namespace
 
 Result<std::string> make_bridge_token()
 {
-    std::array<std::uint8_t, 16> bytes {};
+    std::array<std::uint8_t, 16> bytes{};
     if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
         return fail("the system's random generator gave no bytes for the bridge token");
     return z85_encode(bytes);
@@ -30,13 +46,16 @@ Result<std::string> make_bridge_token()
 std::optional<BridgeRequest> read_bridge_message(std::string_view text, std::string_view token)
 {
     Json message = Json::parse(text, nullptr, false);
+    if (message.is_discarded() && starts_with_token(text, token)) {
+        BridgeRequest unreadable;
+        unreadable.unreadable = "the call's arguments are not valid Unicode text";
+        return unreadable;
+    }
     if (!message.is_object())
         return std::nullopt;
     auto sent = message.find("token");
-    if (sent == message.end() || !sent->is_string())
-        return std::nullopt;
-    const std::string& sent_token = sent->get_ref<const std::string&>();
-    if (sent_token.size() != token.size() || CRYPTO_memcmp(sent_token.data(), token.data(), token.size()) != 0)
+    if (sent == message.end() || !sent->is_string()
+        || !same_token(sent->get_ref<const std::string&>(), token))
         return std::nullopt;
 
     BridgeRequest request;
@@ -52,8 +71,8 @@ std::optional<BridgeRequest> read_bridge_message(std::string_view text, std::str
 std::string bridge_reply_text(const Result<Json>& answer)
 {
     if (answer)
-        return to_text(Json { { "ok", *answer } });
-    return to_text(Json { { "error", answer.error().message } });
+        return to_text(Json{{"ok", *answer}});
+    return to_text(Json{{"error", answer.error().message}});
 }
 
 std::string page_callback_script(std::uint64_t handler, const Json& message)

@@ -18,6 +18,9 @@ Result<std::string> make_bridge_token();
 struct BridgeRequest {
     std::string key;
     Json args;
+    // Set when the call carries the run's token but its text cannot be read (for instance a lone
+    // UTF-16 surrogate in a string): the caller answers with this error instead of a result.
+    std::optional<std::string> unreadable;
 };
 
 // The call, or nothing when its token is missing or not the run's (or the text is no record).

@@ -43,7 +43,8 @@ public:
 
     // Creates a window with its web view showing the page of the configuration; every command
     // call of that page goes to `calls`.
-    virtual Result<> create_window(const AppContext& context, const WindowConfig& window, CallHandler calls) = 0;
+    virtual Result<> create_window(const AppContext& context, const WindowConfig& window, CallHandler calls)
+        = 0;
 
     // Runs a callback the page of a window registered (event delivery to the page).
     virtual void call_page(std::string_view window, std::uint64_t handler, const Json& message) = 0;

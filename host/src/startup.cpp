@@ -32,11 +32,11 @@ void* run_context_job(void* data)
 
 Result<AppContext> build_on_context_thread(const ContextBuilder& build, std::ostream& err)
 {
-    ContextJob job { &build, std::nullopt, {} };
+    ContextJob job{&build, std::nullopt, {}};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     int status = pthread_attr_setstacksize(&attributes, kContextStackSize);
-    pthread_t thread {};
+    pthread_t thread{};
     if (status == 0)
         status = pthread_create(&thread, &attributes, &run_context_job, &job);
     pthread_attr_destroy(&attributes);

@@ -7,6 +7,7 @@
 #include "services/deep_link/second_launch.h"
 #include "services/deep_link/start_up_hook.h"
 #include "services/event/event_service.h"
+#include "services/fs/fs_service.h"
 #include "services/image/image_service.h"
 #include "services/opener/opener_service.h"
 #include "services/path/path_service.h"
@@ -27,7 +28,8 @@ namespace {
 // The shell's own services, which come first: path, event, window, webview, app, resources,
 // image. The program has no menu and no tray, so it registers no service for either group:
 // their granted keys are answered "Command {command} not found".
-void register_shell_services(ServiceList& services, EventSink& events, Platform& platform)
+// Answers the resource table, where the host's services keep what the page holds open.
+ResourceTable& register_shell_services(ServiceList& services, EventSink& events, Platform& platform)
 {
     ShellPorts ports = platform.shell_ports();
     services.add(std::make_unique<PathService>());
@@ -50,12 +52,15 @@ void register_shell_services(ServiceList& services, EventSink& events, Platform&
     ResourceTable& table = resources->table();
     services.add(std::move(resources));
     services.add(std::make_unique<ImageService>(table, ports.images));
+    return table;
 }
 
 // The host's services, after the shell's, in this order: fs, sql (with the migration list under
 // "sqlite:app.db"), opener, single-instance, deep-link. The hook registers the deep-link schemes.
-void register_host_services(ServiceList& services, StartupHook& hook, Platform& platform)
+void register_host_services(
+    ServiceList& services, ResourceTable& resources, StartupHook& hook, Platform& platform)
 {
+    services.add(std::make_unique<FsService>(resources));
     services.add(
         std::make_unique<sql::SqlService>(sql::MigrationLists{{"sqlite:app.db", load_migrations()}}));
     auto opener = std::make_unique<OpenerService>(platform.shell_ports().launcher);
@@ -87,8 +92,8 @@ CallHandler check_and_route(const AppContext& context, ServiceList& services)
 StartupPlan wire(Platform& platform)
 {
     StartupPlan plan;
-    register_shell_services(plan.services, plan.events, platform);
-    register_host_services(plan.services, plan.hook, platform);
+    ResourceTable& resources = register_shell_services(plan.services, plan.events, platform);
+    register_host_services(plan.services, resources, plan.hook, platform);
     plan.calls = &check_and_route;
     return plan;
 }

@@ -19,7 +19,7 @@ TEST(AppContext, HoldsTheFixedConfiguration)
     EXPECT_FALSE(main.zoom_hotkeys);
     EXPECT_TRUE(config.security.content_security_policy.empty());
 
-    EXPECT_EQ(config.service_entry("deep-link"), (nlohmann::json { { "desktop", { { "schemes", { "pirm" } } } } }));
+    EXPECT_EQ(config.service_entry("deep-link"), (nlohmann::json{{"desktop", {{"schemes", {"pirm"}}}}}));
     EXPECT_EQ(config.service_entry("sql"), nlohmann::json::object());
     EXPECT_EQ(context.package.name, "pirm");
     EXPECT_NE(context.bundle, nullptr);
@@ -41,15 +41,15 @@ TEST(AppOrigin, OnlyAddressesOfTheOriginBelongToIt)
         const char* url;
         bool ours;
     } cases[] = {
-        { "pirm-app://localhost", true },
-        { "pirm-app://localhost/", true },
-        { "pirm-app://localhost/abc/transactions?x#y", true },
-        { "pirm-app://localhost?x", true },
-        { "pirm-app://localhost.evil.example/", false },
-        { "pirm-app://localhost:8080/", false },
-        { "pirm-app://other/", false },
-        { "https://localhost/", false },
-        { "about:blank", false },
+        {"pirm-app://localhost", true},
+        {"pirm-app://localhost/", true},
+        {"pirm-app://localhost/abc/transactions?x#y", true},
+        {"pirm-app://localhost?x", true},
+        {"pirm-app://localhost.evil.example/", false},
+        {"pirm-app://localhost:8080/", false},
+        {"pirm-app://other/", false},
+        {"https://localhost/", false},
+        {"about:blank", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(pirm::is_app_address(c.url), c.ours) << c.url;

@@ -16,15 +16,15 @@ const std::string kPng = std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + "res
 const BundleFixture& fixture()
 {
     static const BundleFixture files({
-        { "/index.html", kShell },
-        { "/assets/index-De1hF8FW.css", kStyle },
-        { "/assets/index-D0lXhdZe.js", kScript },
-        { "/assets/settings-C3j3vjaA.js", kScript },
-        { "/icon.png", kPng },
-        { "/about.html", "<p>about</p>" },
-        { "/docs/index.html", "<html><body>docs</body></html>" },
-        { "/notes.txt", "just some words" },
-        { "/broken.js", "", true },
+        {"/index.html", kShell},
+        {"/assets/index-De1hF8FW.css", kStyle},
+        {"/assets/index-D0lXhdZe.js", kScript},
+        {"/assets/settings-C3j3vjaA.js", kScript},
+        {"/icon.png", kPng},
+        {"/about.html", "<p>about</p>"},
+        {"/docs/index.html", "<html><body>docs</body></html>"},
+        {"/notes.txt", "just some words"},
+        {"/broken.js", "", true},
     });
     return files;
 }
@@ -52,27 +52,27 @@ struct Case {
 TEST(AssetServer, RequestPathsResolveToFilesOrThePageShell)
 {
     const Case cases[] = {
-        { "", "text/html", kShell },
-        { "/", "text/html", kShell },
-        { "/index.html", "text/html", kShell },
-        { "/index.html/", "text/html", kShell },
-        { "/index.html//", "text/html", kShell },
-        { "/ckx1f2a3b0000/transactions", "text/html", kShell },
-        { "/assets/index-D0lXhdZe.js?v=3#top", "text/javascript", kScript },
-        { "/assets%2Findex-De1hF8FW.css", "text/css", kStyle },
-        { "/assets//index-De1hF8FW.css", "text/css", kStyle },
-        { "/assets\\index-De1hF8FW.css", "text/css", kStyle },
-        { "/./assets/./index-De1hF8FW.css", "text/css", kStyle },
-        { "/assets/x/../index-De1hF8FW.css", "text/html", kShell },
-        { "/assets/settings-C3j3vjaA.js", "text/javascript", kScript },
-        { "/icon.png", "image/png", kPng },
-        { "/favicon.svg", "image/svg+xml", kShell },
-        { "/about", "text/html", "<p>about</p>" },
-        { "/docs", "text/html", "<html><body>docs</body></html>" },
-        { "/notes.txt", "text/plain", "just some words" },
-        { "/broken.js", "text/html", kShell },
-        { "/missing.json", "text/html", kShell },
-        { "/%ff%fe.css", "text/html", kShell },
+        {"", "text/html", kShell},
+        {"/", "text/html", kShell},
+        {"/index.html", "text/html", kShell},
+        {"/index.html/", "text/html", kShell},
+        {"/index.html//", "text/html", kShell},
+        {"/ckx1f2a3b0000/transactions", "text/html", kShell},
+        {"/assets/index-D0lXhdZe.js?v=3#top", "text/javascript", kScript},
+        {"/assets%2Findex-De1hF8FW.css", "text/css", kStyle},
+        {"/assets//index-De1hF8FW.css", "text/css", kStyle},
+        {"/assets\\index-De1hF8FW.css", "text/css", kStyle},
+        {"/./assets/./index-De1hF8FW.css", "text/css", kStyle},
+        {"/assets/x/../index-De1hF8FW.css", "text/html", kShell},
+        {"/assets/settings-C3j3vjaA.js", "text/javascript", kScript},
+        {"/icon.png", "image/png", kPng},
+        {"/favicon.svg", "image/svg+xml", kShell},
+        {"/about", "text/html", "<p>about</p>"},
+        {"/docs", "text/html", "<html><body>docs</body></html>"},
+        {"/notes.txt", "text/plain", "just some words"},
+        {"/broken.js", "text/html", kShell},
+        {"/missing.json", "text/html", kShell},
+        {"/%ff%fe.css", "text/html", kShell},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -88,21 +88,22 @@ TEST(AssetServer, RequestPathsResolveToFilesOrThePageShell)
 
 TEST(AssetServer, HtmlIsPassedThroughUtf8WithReplacement)
 {
-    BundleFixture files({ { "/index.html", "<html>caf\xc3\xa9 \xff</html>" }, { "/raw.js", "x=\"\xff\"" } });
-    EXPECT_EQ(pirm::serve_request(files.bundle(), "pirm-app://localhost/").body, "<html>caf\xc3\xa9 \xef\xbf\xbd</html>");
+    BundleFixture files({{"/index.html", "<html>caf\xc3\xa9 \xff</html>"}, {"/raw.js", "x=\"\xff\""}});
+    EXPECT_EQ(pirm::serve_request(files.bundle(), "pirm-app://localhost/").body,
+        "<html>caf\xc3\xa9 \xef\xbf\xbd</html>");
     EXPECT_EQ(pirm::serve_request(files.bundle(), "pirm-app://localhost/raw.js").body, "x=\"\xff\"");
 }
 
 TEST(AssetServer, WithoutAPageShellAMissingFileIsAnError)
 {
-    BundleFixture files({ { "/icon.png", kPng }, { "/index.html", "", true } });
+    BundleFixture files({{"/icon.png", kPng}, {"/index.html", "", true}});
     const struct {
         const char* path;
         const char* message;
     } cases[] = {
-        { "/nothing/here/", "asset not found: nothing/here" },
-        { "/", "asset not found: index.html" },
-        { "/caf%C3%A9%zz", "asset not found: caf\xc3\xa9%zz" },
+        {"/nothing/here/", "asset not found: nothing/here"},
+        {"/", "asset not found: index.html"},
+        {"/caf%C3%A9%zz", "asset not found: caf\xc3\xa9%zz"},
     };
     for (const auto& c : cases) {
         HttpResponse response = pirm::serve_request(files.bundle(), std::string(pirm::kAppOrigin) + c.path);

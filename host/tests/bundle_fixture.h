@@ -24,7 +24,7 @@ public:
             bodies_.push_back(file.damaged ? std::string("\x1b\xff\xff not brotli") : compress(file.bytes));
         }
         for (std::size_t i = 0; i < files.size(); ++i)
-            entries_.push_back({ keys_[i], bodies_[i] });
+            entries_.push_back({keys_[i], bodies_[i]});
         std::vector<std::string_view> keys(keys_.begin(), keys_.end());
         table_ = pirm::build_perfect_hash(keys);
     }
@@ -36,8 +36,7 @@ public:
         std::string out(BrotliEncoderMaxCompressedSize(bytes.size()) + 16, '\0');
         std::size_t size = out.size();
         BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
-                              reinterpret_cast<const uint8_t*>(bytes.data()), &size,
-                              reinterpret_cast<uint8_t*>(out.data()));
+            reinterpret_cast<const uint8_t*>(bytes.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
         out.resize(size);
         return out;
     }

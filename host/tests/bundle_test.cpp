@@ -18,15 +18,15 @@ TEST(PerfectHash, EveryKeyFindsItsOwnSlotAndOthersMiss)
 
     std::vector<pirm::BundleFile> files;
     for (std::string_view key : keys)
-        files.push_back({ key, {} });
+        files.push_back({key, {}});
     pirm::Bundle bundle(files, table.seeds, table.slots);
-    for (const char* absent : { "", "/", "/assets/chunk-1.js", "/ASSETS/chunk-0.js" })
+    for (const char* absent : {"", "/", "/assets/chunk-1.js", "/ASSETS/chunk-0.js"})
         EXPECT_EQ(bundle.find(absent), nullptr) << absent;
 }
 
 TEST(PerfectHash, RepeatedKeysAreRefused)
 {
-    std::vector<std::string_view> keys { "/a", "/b", "/a" };
+    std::vector<std::string_view> keys{"/a", "/b", "/a"};
     EXPECT_THROW(pirm::build_perfect_hash(keys), std::runtime_error);
 }
 

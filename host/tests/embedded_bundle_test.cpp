@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
-#include <map>
 #include <set>
 
 namespace {
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 std::string read_file(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string sha256_source(const std::string& bytes)

@@ -30,11 +30,11 @@ std::vector<std::string> names(const pirm::ServiceList& list)
 TEST(ServiceList, ARepeatedNameReplacesTheEarlierEntryAtTheEnd)
 {
     pirm::ServiceList list;
-    for (const char* name : { "fs", "sql", "opener" })
+    for (const char* name : {"fs", "sql", "opener"})
         list.add(std::make_unique<NamedService>(name, 1));
     list.add(std::make_unique<NamedService>("fs", 2));
 
-    EXPECT_EQ(names(list), (std::vector<std::string> { "sql", "opener", "fs" }));
+    EXPECT_EQ(names(list), (std::vector<std::string>{"sql", "opener", "fs"}));
     EXPECT_EQ(static_cast<NamedService*>(list.find("fs"))->generation, 2);
     EXPECT_EQ(list.find("deep-link"), nullptr);
 

@@ -27,7 +27,7 @@ public:
             entry += ' ' + config.dump();
         log_.push_back(entry);
         EXPECT_EQ(host.folders().home, "/home/u");
-        return init_error_.empty() ? pirm::Result<> {} : pirm::fail(init_error_);
+        return init_error_.empty() ? pirm::Result<>{} : pirm::fail(init_error_);
     }
     bool has_command(std::string_view) const override { return false; }
     void invoke(pirm::Invocation) override {}
@@ -46,10 +46,10 @@ struct Outcome {
 };
 
 struct Faults {
-    std::string loop {};
-    std::string service {}; // the sql service fails with this
-    std::string window {};
-    std::string hook {};
+    std::string loop{};
+    std::string service{}; // the sql service fails with this
+    std::string window{};
+    std::string hook{};
     bool context_throws = false;
 };
 
@@ -61,11 +61,12 @@ Outcome start(const Faults& faults)
     platform.window_error = faults.window;
 
     pirm::StartupPlan plan;
-    for (const char* name : { "path", "event", "fs", "sql", "deep-link" })
-        plan.services.add(std::make_unique<LoggingService>(name, outcome.log, name == std::string("sql") ? faults.service : ""));
+    for (const char* name : {"path", "event", "fs", "sql", "deep-link"})
+        plan.services.add(std::make_unique<LoggingService>(
+            name, outcome.log, name == std::string("sql") ? faults.service : ""));
     plan.hook = [&](pirm::ServiceHost&) -> pirm::Result<> {
         outcome.log.push_back("hook");
-        return faults.hook.empty() ? pirm::Result<> {} : pirm::fail(faults.hook);
+        return faults.hook.empty() ? pirm::Result<>{} : pirm::fail(faults.hook);
     };
     plan.calls = [](const pirm::AppContext&, pirm::ServiceList&) {
         return [](pirm::BridgeCall, pirm::Reply reply) { reply(pirm::Json("routed")); };
@@ -88,9 +89,10 @@ TEST(StartUp, RunsInOrderAndEndsWithZeroAfterTellingEveryService)
     Outcome outcome = start({});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.log, (Log { "loop", "init path", "init event", "init fs", "init sql", kDeepLinkInit, "run",
-                                  "window main", "hook", "window closed", "exit path", "exit event", "exit fs",
-                                  "exit sql", "exit deep-link", "clean up" }));
+    EXPECT_EQ(outcome.log,
+        (Log{"loop", "init path", "init event", "init fs", "init sql", kDeepLinkInit, "run", "window main",
+            "hook", "window closed", "exit path", "exit event", "exit fs", "exit sql", "exit deep-link",
+            "clean up"}));
 }
 
 TEST(StartUp, EveryFailureUpToTheHookEndsWith101)
@@ -100,21 +102,22 @@ TEST(StartUp, EveryFailureUpToTheHookEndsWith101)
         std::string report;
         Log log;
     } cases[] = {
-        { { .context_throws = true },
-          "thread 'context' failed: out of memory\nthe application context failed while it was being built\n",
-          {} },
-        { { .loop = "cannot open the display" }, "error while running pirm: cannot open the display\n", { "loop" } },
-        { { .service = "pool refused" },
-          "error while running pirm: failed to initialise service \"sql\": pool refused\n",
-          { "loop", "init path", "init event", "init fs", "init sql" } },
-        { { .window = "no web view" },
-          "Failed to setup app: no web view\n",
-          { "loop", "init path", "init event", "init fs", "init sql", kDeepLinkInit, "run", "window main",
-            "clean up" } },
-        { { .hook = "registry refused" },
-          "Failed to setup app: error encountered during setup hook: registry refused\n",
-          { "loop", "init path", "init event", "init fs", "init sql", kDeepLinkInit, "run", "window main", "hook",
-            "clean up" } },
+        {{.context_throws = true},
+            "thread 'context' failed: out of memory\nthe application context failed while it was being "
+            "built\n",
+            {}},
+        {{.loop = "cannot open the display"}, "error while running pirm: cannot open the display\n",
+            {"loop"}},
+        {{.service = "pool refused"},
+            "error while running pirm: failed to initialise service \"sql\": pool refused\n",
+            {"loop", "init path", "init event", "init fs", "init sql"}},
+        {{.window = "no web view"}, "Failed to setup app: no web view\n",
+            {"loop", "init path", "init event", "init fs", "init sql", kDeepLinkInit, "run", "window main",
+                "clean up"}},
+        {{.hook = "registry refused"},
+            "Failed to setup app: error encountered during setup hook: registry refused\n",
+            {"loop", "init path", "init event", "init fs", "init sql", kDeepLinkInit, "run", "window main",
+                "hook", "clean up"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.report);

@@ -40,8 +40,8 @@ TEST(Wiring, RegistersTheShellServicesBeforeTheHostsAndAddsTheOpenersPageScript)
     for (const auto& service : plan.services)
         names.emplace_back(service->name());
     EXPECT_EQ(names,
-        (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources", "image", "sql",
-            "opener", "single-instance", "deep-link"}));
+        (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources", "image", "fs",
+            "sql", "opener", "single-instance", "deep-link"}));
     EXPECT_EQ(platform.page_scripts, std::vector<std::string>{std::string(opener_click_script())});
 }
 
@@ -69,6 +69,8 @@ TEST(Wiring, ThePagesCallsAreCheckedAndAnsweredByTheServices)
             EXPECT_EQ(answer.ok, expected.ok);
             EXPECT_EQ(answer.value, expected.value);
         }
+        EXPECT_EQ(page_call(platform, "plugin:fs|exists", {{"path", "/etc/passwd"}}).value,
+            "forbidden path: /etc/passwd");
         EXPECT_TRUE(page_call(platform, "plugin:opener|open_url", {{"url", "https://example.com/"}}).ok);
         EXPECT_EQ(page_call(platform, "plugin:opener|open_url", {{"url", "file:///etc/passwd"}}).value,
             "Not allowed to open url file:///etc/passwd");

@@ -38,12 +38,12 @@ std::string read_file(const fs::path& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + path.string());
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::array<unsigned char, SHA256_DIGEST_LENGTH> sha256(std::string_view data)
 {
-    std::array<unsigned char, SHA256_DIGEST_LENGTH> digest {};
+    std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
     SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest.data());
     return digest;
 }
@@ -62,8 +62,8 @@ std::string hex(std::span<const unsigned char> bytes)
 std::string base64(std::span<const unsigned char> bytes)
 {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
-                                 static_cast<int>(bytes.size()));
+    int length = EVP_EncodeBlock(
+        reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
     out.resize(length);
     return out;
 }
@@ -73,8 +73,7 @@ std::string brotli(const std::string& data)
     std::string out(BrotliEncoderMaxCompressedSize(data.size()), '\0');
     std::size_t size = out.size();
     if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC, data.size(),
-                               reinterpret_cast<const uint8_t*>(data.data()), &size,
-                               reinterpret_cast<uint8_t*>(out.data())))
+            reinterpret_cast<const uint8_t*>(data.data()), &size, reinterpret_cast<uint8_t*>(out.data())))
         throw std::runtime_error("Brotli compression failed");
     out.resize(size);
     return out;
@@ -163,7 +162,7 @@ std::vector<Input> read_inputs(const fs::path& folder)
             continue;
         std::string key = "/";
         key += fs::relative(entry.path(), folder).generic_string();
-        inputs.push_back({ std::move(key), read_file(entry.path()) });
+        inputs.push_back({std::move(key), read_file(entry.path())});
     }
     std::sort(inputs.begin(), inputs.end(), [](const Input& a, const Input& b) { return a.key < b.key; });
     return inputs;
@@ -179,7 +178,8 @@ int generate_bundle(const fs::path& folder, const fs::path& out)
     if (up_to_date(out, fingerprint))
         return 0;
 
-    auto icon = std::find_if(inputs.begin(), inputs.end(), [](const Input& input) { return input.key == "/icon.png"; });
+    auto icon = std::find_if(
+        inputs.begin(), inputs.end(), [](const Input& input) { return input.key == "/icon.png"; });
     if (icon == inputs.end())
         throw std::runtime_error("the front-end build has no /icon.png");
 
@@ -234,14 +234,16 @@ int generate_bundle(const fs::path& folder, const fs::path& out)
     code << "};\n\nconstexpr std::uint8_t kWindowIcon[kWindowIconBytes] = {";
     std::string icon_pixels = window_icon(folder / "icon.png");
     for (std::size_t i = 0; i < icon_pixels.size(); ++i)
-        code << (i % 24 == 0 ? "\n    " : " ") << static_cast<unsigned>(static_cast<unsigned char>(icon_pixels[i])) << ',';
+        code << (i % 24 == 0 ? "\n    " : " ")
+             << static_cast<unsigned>(static_cast<unsigned char>(icon_pixels[i])) << ',';
     code << "\n};\n\n} // namespace\n\n"
          << "const Bundle& embedded_bundle()\n{\n    static const Bundle bundle(kFiles, kSeeds, kSlots);\n"
          << "    return bundle;\n}\n\n"
          << "std::span<const ScriptHash> embedded_script_hashes()\n{\n    return std::span(kScriptHashes, "
          << scripts << ");\n}\n\n"
          << "std::span<const std::uint8_t, kWindowIconBytes> embedded_window_icon()\n{\n"
-         << "    return std::span<const std::uint8_t, kWindowIconBytes>(kWindowIcon);\n}\n\n} // namespace pirm\n";
+         << "    return std::span<const std::uint8_t, kWindowIconBytes>(kWindowIcon);\n}\n\n} // namespace "
+            "pirm\n";
     write_atomically(out, code.str());
 
     std::size_t stored = 0;
@@ -250,8 +252,8 @@ int generate_bundle(const fs::path& folder, const fs::path& out)
         stored += body.size();
     for (const Input& input : inputs)
         served += input.bytes.size();
-    std::cout << "embedded front end: " << inputs.size() << " files (" << bodies.size() << " stored), " << stored
-              << " stored bytes for " << served << " served bytes\n";
+    std::cout << "embedded front end: " << inputs.size() << " files (" << bodies.size() << " stored), "
+              << stored << " stored bytes for " << served << " served bytes\n";
     return 0;
 }
 

@@ -24,8 +24,10 @@ long property_cardinal(Display* display, Window window, Atom property, std::vect
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) != Success || !data)
+    if (XGetWindowProperty(
+            display, window, property, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+            != Success
+        || !data)
         return 0;
     auto* values = reinterpret_cast<unsigned long*>(data);
     out.assign(values, values + count);
@@ -78,26 +80,28 @@ void describe(Display* display, Window window)
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* name = nullptr;
-    XGetWindowProperty(display, window, name_atom, 0, 1024, False, utf8, &type, &format, &count, &after, &name);
+    XGetWindowProperty(
+        display, window, name_atom, 0, 1024, False, utf8, &type, &format, &count, &after, &name);
 
     // _NET_WM_ICON holds width, height, then the pixels, for each icon in turn.
     std::vector<unsigned long> icon;
     property_cardinal(display, window, XInternAtom(display, "_NET_WM_ICON", False), icon);
     std::string icons = "[";
     for (std::size_t at = 0; at + 1 < icon.size(); at += 2 + icon[at] * icon[at + 1]) {
-        icons += (icons.size() > 1 ? ",[" : "[") + std::to_string(icon[at]) + "," + std::to_string(icon[at + 1]) + "]";
+        icons += (icons.size() > 1 ? ",[" : "[") + std::to_string(icon[at]) + ","
+            + std::to_string(icon[at + 1]) + "]";
     }
     icons += "]";
     std::printf("{\"title\":%s,\"width\":%d,\"height\":%d,\"icons\":%s}\n",
-                json_text(name ? reinterpret_cast<char*>(name) : "").c_str(), attributes.width, attributes.height,
-                icons.c_str());
+        json_text(name ? reinterpret_cast<char*>(name) : "").c_str(), attributes.width, attributes.height,
+        icons.c_str());
     if (name)
         XFree(name);
 }
 
 void ask_to_close(Display* display, Window window)
 {
-    XEvent event {};
+    XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);

@@ -18,7 +18,8 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data)
     GBytes* bytes = g_bytes_new_with_free_func(
         body->data(), body->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); }, body);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    WebKitURISchemeResponse* response
+        = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_status(response, answer.status, nullptr);
 
     // fetch() sees only the HTTP headers, so the type goes there as well as to WebKit.
@@ -44,8 +45,8 @@ void register_app_scheme(WebKitWebContext* context, const Bundle& bundle)
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-    webkit_web_context_register_uri_scheme(context, scheme.c_str(), &answer_request,
-                                           const_cast<Bundle*>(&bundle), nullptr);
+    webkit_web_context_register_uri_scheme(
+        context, scheme.c_str(), &answer_request, const_cast<Bundle*>(&bundle), nullptr);
 }
 
 } // namespace pirm

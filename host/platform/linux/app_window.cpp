@@ -17,12 +17,14 @@ std::string page_address(const WindowConfig& config)
 
 // The web view never shows a page of another origin as the program's; such navigations are
 // refused, including requests for new windows. Empty pages (about:blank) stay allowed.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
+gboolean on_decide_policy(
+    WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
 {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION
+        && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
-    WebKitNavigationAction* action
-        = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     std::string_view address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (is_app_address(address) || address == "about:blank" || address == "about:srcdoc")
         return FALSE;
@@ -33,16 +35,16 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 GdkPixbuf* window_icon(const WindowIcon& icon)
 {
     GBytes* pixels = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-    GdkPixbuf* image = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
-                                                 icon.width * 4);
+    GdkPixbuf* image = gdk_pixbuf_new_from_bytes(
+        pixels, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4);
     g_bytes_unref(pixels);
     return image;
 }
 
 } // namespace
 
-Result<std::unique_ptr<AppWindow>> AppWindow::create(const AppContext& context, const WindowConfig& config,
-                                                     CallHandler calls, Options options)
+Result<std::unique_ptr<AppWindow>> AppWindow::create(
+    const AppContext& context, const WindowConfig& config, CallHandler calls, Options options)
 {
     std::unique_ptr<AppWindow> self(new AppWindow());
     self->label_ = config.label;
@@ -52,9 +54,9 @@ Result<std::unique_ptr<AppWindow>> AppWindow::create(const AppContext& context, 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, config.devtools);
-    self->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", options.web_context,
-                                               "user-content-manager", content, "settings", settings,
-                                               "is-controlled-by-automation", options.automation, nullptr));
+    self->view_ = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", options.web_context, "user-content-manager",
+            content, "settings", settings, "is-controlled-by-automation", options.automation, nullptr));
     g_object_unref(settings);
     if (!self->view_) {
         g_object_unref(content);
@@ -84,13 +86,13 @@ Result<std::unique_ptr<AppWindow>> AppWindow::create(const AppContext& context, 
     }
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_));
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                         auto* closed = static_cast<AppWindow*>(data);
-                         closed->window_ = nullptr;
-                         closed->view_ = nullptr;
-                         if (closed->on_destroyed_)
-                             closed->on_destroyed_(*closed);
-                     }),
-                     self.get());
+        auto* closed = static_cast<AppWindow*>(data);
+        closed->window_ = nullptr;
+        closed->view_ = nullptr;
+        if (closed->on_destroyed_)
+            closed->on_destroyed_(*closed);
+    }),
+        self.get());
 
     webkit_web_view_load_uri(self->view_, page_address(config).c_str());
     if (config.visible) {

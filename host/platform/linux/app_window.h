@@ -26,8 +26,8 @@ public:
         std::vector<std::string> page_scripts; // added after the bridge script, in order
     };
 
-    static Result<std::unique_ptr<AppWindow>> create(const AppContext& context, const WindowConfig& config,
-                                                     CallHandler calls, Options options);
+    static Result<std::unique_ptr<AppWindow>> create(
+        const AppContext& context, const WindowConfig& config, CallHandler calls, Options options);
     ~AppWindow();
 
     AppWindow(const AppWindow&) = delete;

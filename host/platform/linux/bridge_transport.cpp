@@ -51,7 +51,8 @@ Reply reply_to_page(WebKitScriptMessageReply* reply, JSCContext* context)
     };
 }
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data)
+gboolean on_message(
+    WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data)
 {
     auto* bridge = static_cast<Bridge*>(data);
     std::optional<BridgeRequest> request;
@@ -67,10 +68,14 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         return TRUE;
     }
 
-    const char* page = webkit_web_view_get_uri(bridge->view);
     Reply answer = reply_to_page(reply, jsc_value_get_context(value));
-    BridgeCall call { std::move(request->key), std::move(request->args), bridge->window_label,
-                      bridge->window_label, page ? page : "" };
+    if (request->unreadable) {
+        answer(fail(*request->unreadable));
+        return TRUE;
+    }
+    const char* page = webkit_web_view_get_uri(bridge->view);
+    BridgeCall call{std::move(request->key), std::move(request->args), bridge->window_label,
+        bridge->window_label, page ? page : ""};
     try {
         bridge->calls(std::move(call), answer);
     } catch (const std::exception& error) {
@@ -82,23 +87,23 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 } // namespace
 
 void attach_bridge(WebKitUserContentManager* content, WebKitWebView* view, const std::string& token,
-                   std::string window_label, CallHandler calls)
+    std::string window_label, CallHandler calls)
 {
     add_app_page_script(content, bridge_script_with_token(bridge_script(), token));
 
-    auto* bridge = new Bridge { view, token, std::move(window_label), std::move(calls), {} };
+    auto* bridge = new Bridge{view, token, std::move(window_label), std::move(calls), {}};
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "pirm", nullptr);
-    g_signal_connect_data(content, "script-message-with-reply-received::pirm", G_CALLBACK(on_message), bridge,
-                          [](gpointer data, GClosure*) { delete static_cast<Bridge*>(data); },
-                          GConnectFlags {});
+    g_signal_connect_data(
+        content, "script-message-with-reply-received::pirm", G_CALLBACK(on_message), bridge,
+        [](gpointer data, GClosure*) { delete static_cast<Bridge*>(data); }, GConnectFlags{});
 }
 
 void add_app_page_script(WebKitUserContentManager* content, const std::string& source)
 {
     const std::string pages = std::string(kAppOrigin) + "/*";
-    const char* allowed[] = { pages.c_str(), nullptr };
+    const char* allowed[] = {pages.c_str(), nullptr};
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 }
@@ -106,7 +111,8 @@ void add_app_page_script(WebKitUserContentManager* content, const std::string& s
 void call_page_callback(WebKitWebView* view, std::uint64_t handler, const Json& message)
 {
     std::string script = page_callback_script(handler, message);
-    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(
+        view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 } // namespace pirm

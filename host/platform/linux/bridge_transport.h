@@ -13,7 +13,7 @@ namespace pirm {
 // at document start and takes the page's calls from the script message handler "pirm".
 // A call with a wrong or missing token is dropped unanswered, with one line on standard error.
 void attach_bridge(WebKitUserContentManager* content, WebKitWebView* view, const std::string& token,
-                   std::string window_label, CallHandler calls);
+    std::string window_label, CallHandler calls);
 
 // Adds a script to the program's own pages (never to another origin's), at document start.
 void add_app_page_script(WebKitUserContentManager* content, const std::string& source);

@@ -18,8 +18,8 @@ WebKitWebContext* make_web_context(const std::string& identifier)
     gchar* path = g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr);
     std::string folder(path);
     g_free(path);
-    WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", folder.c_str(),
-                                                                     "base-cache-directory", folder.c_str(), nullptr);
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", folder.c_str(), "base-cache-directory", folder.c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     return context;
@@ -61,20 +61,20 @@ Result<> GtkPlatform::create_event_loop(const AppContext& context)
     if (automation_) {
         // WebDriver asks for a view to drive: it gets the main window's, which was made for it.
         g_signal_connect(web_context_, "automation-started",
-                         G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-                             WebKitApplicationInfo* info = webkit_application_info_new();
-                             webkit_application_info_set_name(info, "pirm");
-                             webkit_application_info_set_version(info, 0, 1, 0);
-                             webkit_automation_session_set_application_info(session, info);
-                             webkit_application_info_unref(info);
-                             g_signal_connect(session, "create-web-view",
-                                              G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
-                                                  auto& windows = static_cast<GtkPlatform*>(self)->windows_;
-                                                  return windows.empty() ? nullptr : windows.front()->web_view();
-                                              }),
-                                              data);
-                         }),
-                         this);
+            G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+                WebKitApplicationInfo* info = webkit_application_info_new();
+                webkit_application_info_set_name(info, "pirm");
+                webkit_application_info_set_version(info, 0, 1, 0);
+                webkit_automation_session_set_application_info(session, info);
+                webkit_application_info_unref(info);
+                g_signal_connect(session, "create-web-view",
+                    G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
+                        auto& windows = static_cast<GtkPlatform*>(self)->windows_;
+                        return windows.empty() ? nullptr : windows.front()->web_view();
+                    }),
+                    data);
+            }),
+            this);
     }
     return {};
 }
@@ -91,9 +91,10 @@ void GtkPlatform::dispatch(std::function<void()> fn)
 
 Result<> GtkPlatform::create_window(const AppContext& context, const WindowConfig& window, CallHandler calls)
 {
-    AppWindow::Options options { web_context_, bridge_token_, automation_,
-                                 [this](AppWindow& closed) { window_destroyed(closed); }, page_scripts_ };
-    Result<std::unique_ptr<AppWindow>> created = AppWindow::create(context, window, std::move(calls), std::move(options));
+    AppWindow::Options options{web_context_, bridge_token_, automation_,
+        [this](AppWindow& closed) { window_destroyed(closed); }, page_scripts_};
+    Result<std::unique_ptr<AppWindow>> created
+        = AppWindow::create(context, window, std::move(calls), std::move(options));
     if (!created)
         return fail(created.error().message);
     AppWindow& opened = **created;
@@ -111,14 +112,15 @@ void GtkPlatform::watch_page_changes(AppWindow& window)
         GtkPlatform* platform;
         std::string label;
     };
-    g_signal_connect_data(window.web_view(), "load-changed",
-                          G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                              auto* watch = static_cast<Watch*>(data);
-                              if (event == WEBKIT_LOAD_COMMITTED && watch->platform->on_new_page_)
-                                  watch->platform->on_new_page_(watch->label);
-                          }),
-                          new Watch { this, window.label() },
-                          [](gpointer data, GClosure*) { delete static_cast<Watch*>(data); }, GConnectFlags {});
+    g_signal_connect_data(
+        window.web_view(), "load-changed",
+        G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+            auto* watch = static_cast<Watch*>(data);
+            if (event == WEBKIT_LOAD_COMMITTED && watch->platform->on_new_page_)
+                watch->platform->on_new_page_(watch->label);
+        }),
+        new Watch{this, window.label()}, [](gpointer data, GClosure*) { delete static_cast<Watch*>(data); },
+        GConnectFlags{});
 }
 
 void GtkPlatform::add_page_script(std::string script)
@@ -133,7 +135,7 @@ void GtkPlatform::watch_pages(std::function<void(std::string_view window)> on_ne
 
 ShellPorts GtkPlatform::shell_ports()
 {
-    return { window_system_, url_launcher_, image_decoder_ };
+    return {window_system_, url_launcher_, image_decoder_};
 }
 
 void GtkPlatform::call_page(std::string_view window, std::uint64_t handler, const Json& message)
@@ -154,7 +156,8 @@ WebKitWebView* GtkPlatform::web_view(std::string_view window) const
 void GtkPlatform::run_event_loop(std::function<void()> on_ready)
 {
     // Ahead of everything else the loop has to do, so the window exists before any request.
-    g_idle_add_full(G_PRIORITY_HIGH, &run_once, new std::function<void()>(std::move(on_ready)), &free_function);
+    g_idle_add_full(
+        G_PRIORITY_HIGH, &run_once, new std::function<void()>(std::move(on_ready)), &free_function);
     running_ = true;
     gtk_main();
     running_ = false;
@@ -175,7 +178,8 @@ void GtkPlatform::clean_up()
 void GtkPlatform::window_destroyed(AppWindow& window)
 {
     // The window is gone already; its record is still running this signal, so it is freed later.
-    auto found = std::find_if(windows_.begin(), windows_.end(), [&](const auto& open) { return open.get() == &window; });
+    auto found = std::find_if(
+        windows_.begin(), windows_.end(), [&](const auto& open) { return open.get() == &window; });
     if (found == windows_.end())
         return;
     closed_.push_back(std::move(*found));

@@ -1,5 +1,5 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { component } from "@/shell/blank-page";
+import { component } from "@/accounts/settings-page";
 
 export const Route = createFileRoute("/$accountId/_layout/settings")({
   component,

@@ -1,0 +1,226 @@
+// The transactions page of an account holding 50,000 transactions, in the real window: the time
+// from pressing the sidebar's "Transactions" link to the first rows on screen, the time from
+// pressing "Save" in the transaction dialog to the new row in the list, how many rows the table
+// draws, and the memory of the page's web process.
+// Usage: node bench/transactions.mjs [runs]   (PIRM_EXE names the program)
+import { readFileSync, readdirSync } from "node:fs";
+import { join } from "node:path";
+import { createWorld, waitFor, withTimeout } from "../support/harness.mjs";
+import { insertAccount } from "../support/records.mjs";
+import { ACCOUNT, fill, press } from "../support/transactions-ui.mjs";
+import { find, waitForPath, waitForText } from "../support/window-ui.mjs";
+
+const runs = Number(process.argv[2] ?? 5);
+const COUNT = 50_000;
+
+function summary(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  const median = sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+  const mean = sorted.reduce((sum, t) => sum + t, 0) / sorted.length;
+  return [median, mean, sorted[0], sorted.at(-1)].map((t) => t.toFixed(1).padStart(10)).join(" ");
+}
+
+/** The processes started by `pid`, and theirs, by name. */
+function descendants(pid) {
+  const parents = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      parents.set(Number(entry), { ppid, name });
+    } catch {
+      // ended meanwhile
+    }
+  }
+  const found = [];
+  const walk = (parent) => {
+    for (const [child, { ppid, name }] of parents) {
+      if (ppid === parent) {
+        found.push({ pid: child, name });
+        walk(child);
+      }
+    }
+  };
+  walk(pid);
+  return found;
+}
+
+/** Resident and proportional set sizes (MiB) of the web process that runs the page. */
+function webProcessMemory(world) {
+  const program = Number(readFileSync(join(world.root, "pid"), "utf8"));
+  const web = descendants(program).filter(({ name }) => name.startsWith("WebKitWebProces"));
+  const kib = (pid, field) => {
+    const text = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    return Number(new RegExp(`^${field}:\\s+(\\d+) kB`, "m").exec(text)[1]);
+  };
+  const mib = (field) => web.reduce((sum, { pid }) => sum + kib(pid, field), 0) / 1024;
+  return `RSS ${mib("Rss").toFixed(1)} MiB, PSS ${mib("Pss").toFixed(1)} MiB (${web.length} web process)`;
+}
+
+/** Stores `count` transactions that keep the ledger rule, about 70 a day, some with categories. */
+function seed(page, count) {
+  return page.run(
+    async (account, total) => {
+      const invoke = (query, values) =>
+        window.__PIRM_INTERNALS__.invoke("plugin:sql|execute", { db: "sqlite:app.db", query, values });
+      const categories = [];
+      for (let c = 0; c < 10; c++) {
+        const id = `benchcategory${String(c).padStart(11, "0")}`;
+        await invoke("insert into categories values (?, ?, null, ?)", [id, `Category ${c}`, account]);
+        const subs = [];
+        for (let s = 0; s < 3; s++) {
+          const sub = `benchsubcat${String(c * 3 + s).padStart(13, "0")}`;
+          await invoke("insert into sub_categories values (?, ?, null, ?, ?)", [sub, `Sub ${c}.${s}`, id, account]);
+          subs.push(sub);
+        }
+        categories.push([id, subs]);
+      }
+      const first = new Date();
+      first.setHours(0, 0, 0, 0);
+      first.setDate(first.getDate() - Math.ceil(total / 70) - 1);
+      let balance = 0;
+      const rows = [];
+      for (let i = 0; i < total; i++) {
+        const day = new Date(first);
+        day.setDate(first.getDate() + Math.floor(i / 70));
+        const amount = i % 7 === 0 ? 2500 : -((i * 37) % 9000) / 100;
+        balance += amount;
+        const [category, subs] = categories[i % 10];
+        rows.push([
+          `benchtransaction${String(i).padStart(8, "0")}`,
+          `Purchase ${i % 500}`,
+          i % 3 === 0 ? `Note ${i}` : null,
+          day.getTime() / 1000,
+          i % 5 === 0 ? `Shop ${i % 40}` : null,
+          i % 11 === 0 ? 1 : 0,
+          amount,
+          balance,
+          i % 70,
+          i % 4 === 0 ? null : category,
+          i % 4 === 1 ? subs[i % 3] : null,
+          account,
+        ]);
+      }
+      // The service binds at most 32766 values in one statement: 2730 rows of 12.
+      for (let at = 0; at < rows.length; at += 2730) {
+        const chunk = rows.slice(at, at + 2730);
+        const places = chunk.map(() => "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").join(", ");
+        await invoke(`insert into transactions values ${places}`, chunk.flat());
+      }
+    },
+    ACCOUNT,
+    count,
+  );
+}
+
+/** Opens the account's dashboard afresh, so that no list is cached, and waits for its sidebar. */
+async function freshDashboard(page) {
+  await page.run((to) => setTimeout(() => location.assign(to), 0), `/${ACCOUNT}`);
+  await waitForPath(page, `/${ACCOUNT}`);
+  await find(page, `//nav//a[@href="/${ACCOUNT}/transactions"]`);
+}
+
+/** Presses the sidebar's link and answers the milliseconds until drawn rows are painted. */
+function timeToFirstRows(page) {
+  return page.run(
+    (account) =>
+      new Promise((resolve) => {
+        const start = performance.now();
+        document.querySelector(`nav a[href="/${account}/transactions"]`).click();
+        const check = () => {
+          if (document.querySelector("tbody tr[data-index]")) {
+            requestAnimationFrame(() => resolve(performance.now() - start));
+          } else requestAnimationFrame(check);
+        };
+        check();
+      }),
+    ACCOUNT,
+  );
+}
+
+/** Presses Save and answers the milliseconds until a row titled `title` is painted. */
+function timeToSavedRow(page, title) {
+  return page.run(
+    (wanted) =>
+      new Promise((resolve) => {
+        const save = [...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent === "Save");
+        const start = performance.now();
+        save.click();
+        const shown = () =>
+          [...document.querySelectorAll("tbody tr[data-index] td:nth-child(2)")].some(
+            (cell) => cell.textContent === wanted,
+          );
+        const check = () => {
+          if (shown()) requestAnimationFrame(() => resolve(performance.now() - start));
+          else requestAnimationFrame(check);
+        };
+        check();
+      }),
+    title,
+  );
+}
+
+const world = await createWorld();
+try {
+  const page = await world.drive();
+  await page.ready();
+  await waitForText(page, "Select an account to get started");
+  await insertAccount(page, ACCOUNT, "Bench", "USD");
+  const seeding = Date.now();
+  await withTimeout(seed(page, COUNT), 120_000, "seeding");
+  console.log(`seeded ${COUNT} transactions in ${Date.now() - seeding} ms`);
+
+  await freshDashboard(page);
+  console.log(`web process at the dashboard: ${webProcessMemory(world)}`);
+
+  const toRows = [];
+  for (let round = -1; round < runs; round++) {
+    await freshDashboard(page);
+    const ms = await withTimeout(timeToFirstRows(page), 60_000, "the first rows");
+    if (round >= 0) toRows.push(ms);
+  }
+  await waitFor(() => page.run(() => document.querySelector("tbody tr[data-index]") !== null), 10_000, "rows");
+  console.log(`web process with the list shown: ${webProcessMemory(world)}`);
+
+  const drawn = () => page.run(() => document.querySelectorAll("tbody tr[data-index]").length);
+  const atTop = await drawn();
+  await page.run(() => {
+    const scroller = document.querySelector('[data-slot="transactions-scroller"]');
+    scroller.scrollTop = scroller.scrollHeight / 2;
+  });
+  await waitFor(
+    () => page.run(() => Number(document.querySelector("tbody tr[data-index]")?.dataset.index) > 1000),
+    10_000,
+    "the rows of the middle",
+  );
+  const inMiddle = await drawn();
+  await page.run(() => {
+    document.querySelector('[data-slot="transactions-scroller"]').scrollTop = 0;
+  });
+
+  const toSaved = [];
+  for (let round = -1; round < runs; round++) {
+    const title = `Saved in round ${round + 1}`;
+    await press(page, '//button[normalize-space()="Add New"]');
+    await fill(page, "Title", title);
+    await fill(page, "Amount", "-1");
+    const ms = await withTimeout(timeToSavedRow(page, title), 60_000, "the saved row");
+    if (round >= 0) toSaved.push(ms);
+    await waitFor(
+      () => page.run(() => document.querySelector('[role="dialog"]') === null),
+      10_000,
+      "the dialog to close",
+    );
+  }
+  console.log(`web process after ${runs + 1} saves: ${webProcessMemory(world)}`);
+
+  console.log(`transactions page, ${COUNT} transactions, ${runs} runs (ms)   median       mean        min        max`);
+  console.log(`"Transactions" pressed to first rows painted  ${summary(toRows)}`);
+  console.log(`"Save" pressed to the new row painted         ${summary(toSaved)}`);
+  console.log(`rows drawn: ${atTop} at the top, ${inMiddle} in the middle (of ${COUNT + runs + 1})`);
+} finally {
+  await world.close();
+}

@@ -1,0 +1,78 @@
+import type { Workbook } from "exceljs";
+import type { Account, Category, SubCategory, Transaction } from "@/storage";
+import { accountSheetTitle, worksheetName } from "./sheet-name";
+
+/** The workbook library's module, loaded on demand (it is large). */
+export type ExcelJs = typeof import("exceljs");
+
+export interface ExportedTransaction extends Transaction {
+  category: Category | null;
+  subCategory: SubCategory | null;
+}
+
+export interface AccountToExport {
+  account: Account;
+  /** In ledger order: by day, then by order within the day. */
+  transactions: ExportedTransaction[];
+}
+
+/** The built-in number format 14: a day as month, day and two-digit year. */
+export const DATE_FORMAT = "mm-dd-yy";
+
+export const COLUMNS = [
+  { header: "No", key: "no" },
+  { header: "Date", key: "date" },
+  { header: "Title", key: "title" },
+  { header: "Description", key: "description" },
+  { header: "Payee", key: "payee" },
+  { header: "Category", key: "category" },
+  { header: "Subcategory", key: "subcategory" },
+  { header: "Amount", key: "amount" },
+  { header: "Balance", key: "balance" },
+  { header: "Temporary", key: "isTemporary" },
+] as const;
+
+type ColumnKey = (typeof COLUMNS)[number]["key"];
+
+/** One sheet row; a missing value leaves its cell out. */
+export function exportRow(
+  transaction: ExportedTransaction,
+  index: number,
+): Record<ColumnKey, string | number | Date | undefined> {
+  return {
+    no: index + 1,
+    date: transaction.date,
+    title: transaction.title,
+    description: transaction.description ?? undefined,
+    payee: transaction.payee ?? undefined,
+    category: transaction.category?.name,
+    subcategory: transaction.subCategory?.name,
+    amount: transaction.amount,
+    balance: transaction.balance,
+    isTemporary: transaction.isTemporary ? "Yes" : "No",
+  };
+}
+
+/**
+ * One worksheet per account, in the order given, each with the header row and one row per
+ * transaction. The workbook library writes a date as its serial day from the UTC instant
+ * (25569 + milliseconds / 86 400 000), so a local midnight east of UTC lands on the evening before.
+ */
+export function buildExportWorkbook(
+  excel: ExcelJs,
+  accounts: readonly AccountToExport[],
+): Workbook {
+  const workbook = new excel.Workbook();
+  const names: string[] = [];
+  for (const { account, transactions } of accounts) {
+    const name = worksheetName(accountSheetTitle(account), names);
+    names.push(name);
+    const sheet = workbook.addWorksheet(name);
+    sheet.columns = COLUMNS.map((column) => ({ ...column }));
+    transactions.forEach((transaction, index) => {
+      const row = sheet.addRow(exportRow(transaction, index));
+      row.getCell("date").numFmt = DATE_FORMAT;
+    });
+  }
+  return workbook;
+}

@@ -1,0 +1,197 @@
+import {
+  createColumnHelper,
+  createSortedRowModel,
+  rowSortingFeature,
+  tableFeatures,
+  type Row,
+} from "@tanstack/react-table";
+import { CheckIcon, PenIcon, Trash2Icon, XIcon } from "lucide-react";
+import type { CSSProperties } from "react";
+import { CategoryIcon } from "@/categories/category-icon";
+import { Button } from "@/ui/button";
+import { mergeClassNames } from "@/ui/merge-class-names";
+import { formatDay } from "./date-picker";
+import { formatMoney } from "./money";
+import type { TransactionRow } from "./transaction-reads";
+
+export const tableFeaturesOfTransactions = tableFeatures({
+  rowSortingFeature,
+  sortedRowModel: createSortedRowModel(),
+});
+type Features = typeof tableFeaturesOfTransactions;
+const helper = createColumnHelper<Features, TransactionRow>();
+
+/** The text of the Category cell; a transaction without a category has none. */
+export function categoryText(row: TransactionRow): string {
+  if (row.category && row.subCategory)
+    return `${row.subCategory.name} (${row.category.name})`;
+  return row.category?.name ?? "";
+}
+
+// Texts compare without regard to case, a missing one as the empty text; rows that compare
+// equal keep the list's order (the table falls back to it).
+function byText(
+  a: Row<Features, TransactionRow>,
+  b: Row<Features, TransactionRow>,
+  columnId: string,
+): number {
+  const text = (row: Row<Features, TransactionRow>) =>
+    String(row.getValue<string | null>(columnId) ?? "").toLowerCase();
+  const [x, y] = [text(a), text(b)];
+  return x === y ? 0 : x > y ? 1 : -1;
+}
+
+function byValue(
+  a: Row<Features, TransactionRow>,
+  b: Row<Features, TransactionRow>,
+  columnId: string,
+): number {
+  const value = (row: Row<Features, TransactionRow>) => {
+    const v = row.getValue<Date | number | boolean>(columnId);
+    return v instanceof Date ? v.getTime() : Number(v);
+  };
+  const [x, y] = [value(a), value(b)];
+  return x === y ? 0 : x > y ? 1 : -1;
+}
+
+const orNone = (text: string | null) => (text ? text : "--");
+
+/** Each column's width: 150 px by default; Title and Description take the free width. */
+export const columnLayout: Record<string, CSSProperties> = {
+  title: { flex: "1 0 150px" },
+  description: { flex: "1 0 150px" },
+  category: { flex: "0 0 240px" },
+};
+export const defaultColumnLayout: CSSProperties = { flex: "0 0 150px" };
+export const tableMinWidth = 8 * 150 + 240;
+
+export interface RowActions {
+  edit: (row: TransactionRow) => void;
+  remove: (row: TransactionRow) => void;
+}
+
+function Money({
+  amount,
+  currency,
+  coloured,
+}: {
+  amount: number;
+  currency: string;
+  coloured: boolean;
+}) {
+  return (
+    <span
+      className={mergeClassNames(
+        coloured && amount > 0 && "text-green-500",
+        coloured && amount < 0 && "text-destructive",
+      )}
+    >
+      {formatMoney(amount, currency)}
+    </span>
+  );
+}
+
+/**
+ * The table's columns for an account's currency. A column sorts first ascending when its value
+ * in the newest transaction (`first`) is text, otherwise first descending.
+ */
+export function transactionColumns(
+  currency: string,
+  first: TransactionRow | undefined,
+  actions: RowActions,
+) {
+  const descFirst = (value: unknown) => typeof value !== "string";
+  return helper.columns([
+    helper.accessor("date", {
+      header: "Date",
+      cell: (info) => formatDay(info.getValue()),
+      sortFn: byValue,
+      sortDescFirst: descFirst(first?.date),
+    }),
+    helper.accessor("title", {
+      header: "Title",
+      sortFn: byText,
+      sortDescFirst: descFirst(first?.title),
+    }),
+    helper.accessor("description", {
+      header: "Description",
+      cell: (info) => orNone(info.getValue()),
+      sortFn: byText,
+      sortDescFirst: descFirst(first?.description),
+    }),
+    helper.accessor(categoryText, {
+      id: "category",
+      header: "Category",
+      cell: ({ row: { original } }) => {
+        const shown = original.subCategory ?? original.category;
+        if (!original.category || !shown) return "--";
+        return (
+          <span className="flex items-center justify-center gap-2">
+            <CategoryIcon category={shown} />
+            {categoryText(original)}
+          </span>
+        );
+      },
+      sortFn: byText,
+      sortDescFirst: false,
+    }),
+    helper.accessor("payee", {
+      header: "Payee",
+      cell: (info) => orNone(info.getValue()),
+      sortFn: byText,
+      sortDescFirst: descFirst(first?.payee),
+    }),
+    helper.accessor("isTemporary", {
+      id: "temporary",
+      header: "Temporary",
+      cell: (info) =>
+        info.getValue() ? (
+          <CheckIcon className="size-4" aria-label="Temporary" />
+        ) : (
+          <XIcon className="size-4" aria-label="Not temporary" />
+        ),
+      sortFn: byValue,
+      sortDescFirst: true,
+    }),
+    helper.accessor("amount", {
+      header: "Amount",
+      cell: (info) => (
+        <Money amount={info.getValue()} currency={currency} coloured />
+      ),
+      sortFn: byValue,
+      sortDescFirst: true,
+    }),
+    helper.accessor("balance", {
+      header: "Balance",
+      cell: (info) => (
+        <Money amount={info.getValue()} currency={currency} coloured={false} />
+      ),
+      sortFn: byValue,
+      sortDescFirst: true,
+    }),
+    helper.display({
+      id: "row-action",
+      header: "",
+      cell: ({ row: { original } }) => (
+        <span className="flex items-center justify-center">
+          <Button
+            variant="ghost"
+            size="icon"
+            aria-label="Edit"
+            onClick={() => actions.edit(original)}
+          >
+            <PenIcon />
+          </Button>
+          <Button
+            variant="ghost"
+            size="icon"
+            aria-label="Delete"
+            onClick={() => actions.remove(original)}
+          >
+            <Trash2Icon />
+          </Button>
+        </span>
+      ),
+    }),
+  ]);
+}

@@ -1,0 +1,73 @@
+import { z } from "zod";
+import { typedAmount } from "./transaction-form";
+
+/** The filter applied to the transactions page; a null or empty value adds no condition. */
+export interface TransactionFilterValues {
+  title: string | null;
+  description: string | null;
+  startDate: Date | null;
+  endDate: Date | null;
+  payee: string | null;
+  isTemporary: boolean | null;
+  minAmount: number | null;
+  maxAmount: number | null;
+  categoryIds: string[] | null;
+}
+
+export const defaultTransactionFilters: TransactionFilterValues = {
+  title: "",
+  description: "",
+  startDate: null,
+  endDate: null,
+  payee: "",
+  isTemporary: null,
+  minAmount: null,
+  maxAmount: null,
+  categoryIds: null,
+};
+
+export const transactionFilterSchema = z.object({
+  title: z.string({ error: "Title is invalid" }).nullable(),
+  description: z.string({ error: "Description is invalid" }).nullable(),
+  startDate: z.date({ error: "Invalid start date" }).nullable(),
+  endDate: z.date({ error: "Invalid end date" }).nullable(),
+  payee: z.string({ error: "Payee is invalid" }).nullable(),
+  isTemporary: z.boolean({ error: "Invalid temporary value" }).nullable(),
+  minAmount: typedAmount("Invalid amount").nullable(),
+  maxAmount: typedAmount("Invalid amount").nullable(),
+  categoryIds: z
+    .array(z.cuid2({ error: "Invalid category" }), {
+      error: "Invalid category",
+    })
+    .nullable(),
+}) satisfies z.ZodType<TransactionFilterValues, unknown>;
+
+/**
+ * What the filter form holds: amounts as typed. A day cleared in its calendar is held as
+ * undefined, which the schema refuses until a day is chosen again.
+ */
+export type TransactionFilterInput = z.input<typeof transactionFilterSchema>;
+
+export function transactionFilterInput(
+  filters: TransactionFilterValues,
+): TransactionFilterInput {
+  const typed = (amount: number | null) =>
+    amount === null ? null : String(amount);
+  return {
+    ...filters,
+    minAmount: typed(filters.minAmount),
+    maxAmount: typed(filters.maxAmount),
+  };
+}
+
+/**
+ * How many filter values are in force: a value counts unless it is null or an empty text, and
+ * a category list only with at least one id. A false flag and an amount bound of 0 count.
+ */
+export function countActiveFilters(filters: TransactionFilterValues): number {
+  return Object.values(filters).filter((value: unknown) => {
+    if (value === null || value === "") return false;
+    if (Array.isArray(value)) return value.length > 0;
+    return true;
+  }).length;
+}

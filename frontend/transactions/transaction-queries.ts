@@ -1,0 +1,37 @@
+import { queryOptions } from "@tanstack/react-query";
+import { appDb, QueryKeys } from "@/storage";
+import { orderByEditDistance } from "./suggestion-order";
+import type { TransactionFilterValues } from "./transaction-filter-values";
+import {
+  readAccount,
+  readTitlesLike,
+  readTransactionList,
+} from "./transaction-reads";
+
+/** The transactions page's list: the account's transactions that pass the applied filter. */
+export const transactionListQuery = (
+  accountId: string,
+  filters: TransactionFilterValues,
+) =>
+  queryOptions({
+    queryKey: [QueryKeys.transaction, accountId, filters],
+    queryFn: () => readTransactionList(appDb, accountId, filters),
+    // A reloaded row never equals its cached copy (its day is a new date value), so keeping
+    // equal parts of the old list would only walk and copy tens of thousands of rows.
+    structuralSharing: false,
+  });
+
+/** The account of the route; null when no account has its id. */
+export const routeAccountQuery = (accountId: string) =>
+  queryOptions({
+    queryKey: [QueryKeys.account, accountId],
+    queryFn: () => readAccount(appDb, accountId),
+  });
+
+/** The titles already used that contain the typed text; none, and no read, for an empty text. */
+export const titleSuggestionsQuery = (text: string) =>
+  queryOptions({
+    queryKey: [QueryKeys.transaction, text],
+    queryFn: () => (text === "" ? [] : readTitlesLike(appDb, text)),
+    select: (titles: string[]) => orderByEditDistance(titles, text),
+  });

@@ -1,0 +1,192 @@
+import { useTable, type Header } from "@tanstack/react-table";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { ArrowDownWideNarrowIcon, ArrowUpNarrowWideIcon } from "lucide-react";
+import { useMemo, useRef, useState } from "react";
+import type { Account } from "@/storage/schema";
+import {
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "@/ui/table";
+import { DeleteTransactionDialog } from "./delete-transaction-dialog";
+import {
+  columnLayout,
+  defaultColumnLayout,
+  tableFeaturesOfTransactions,
+  tableMinWidth,
+  transactionColumns,
+  type RowActions,
+} from "./transaction-columns";
+import { TransactionDialogStore } from "./transaction-dialog-store";
+import type { TransactionRow } from "./transaction-reads";
+
+/** A row's height until it has been rendered and measured. */
+const ESTIMATED_ROW_HEIGHT = 52;
+/** Rows rendered beyond each edge of the view. */
+const OVERSCAN = 5;
+
+const rowId = (row: TransactionRow) => row.id;
+
+const layoutOf = (columnId: string) =>
+  columnLayout[columnId] ?? defaultColumnLayout;
+
+type Features = typeof tableFeaturesOfTransactions;
+
+function SortableHeader({
+  header,
+}: {
+  header: Header<Features, TransactionRow, unknown>;
+}) {
+  const { column } = header;
+  const sorted = column.getIsSorted();
+  const title = String(column.columnDef.header ?? "");
+  if (!column.getCanSort()) return <>{title}</>;
+  return (
+    <button
+      type="button"
+      className="flex h-full w-full items-center justify-center gap-1"
+      onClick={column.getToggleSortingHandler()}
+    >
+      {title}
+      {sorted === "asc" && (
+        <ArrowUpNarrowWideIcon className="size-4" aria-label="ascending" />
+      )}
+      {sorted === "desc" && (
+        <ArrowDownWideNarrowIcon className="size-4" aria-label="descending" />
+      )}
+    </button>
+  );
+}
+
+/**
+ * The loaded transactions of an account with their own sort (on the loaded rows only). Only the
+ * rows in view, and a few beyond each edge, are rendered; each is measured once drawn.
+ */
+export function TransactionsTable({
+  transactions,
+  account,
+}: {
+  transactions: TransactionRow[];
+  account: Account;
+}) {
+  const [doomed, setDoomed] = useState<TransactionRow>();
+  const [confirming, setConfirming] = useState(false);
+  const actions = useMemo<RowActions>(
+    () => ({
+      edit: (row) => {
+        const { setTransaction, setOpen } = TransactionDialogStore.getState();
+        setTransaction(row);
+        setOpen(true);
+      },
+      remove: (row) => {
+        setDoomed(row);
+        setConfirming(true);
+      },
+    }),
+    [],
+  );
+  const first = transactions.at(0);
+  const columns = useMemo(
+    () => transactionColumns(account.currency, first, actions),
+    [account.currency, first, actions],
+  );
+  const table = useTable({
+    features: tableFeaturesOfTransactions,
+    columns,
+    data: transactions,
+    getRowId: rowId,
+  });
+  const rows = table.getRowModel().rows;
+
+  const scroller = useRef<HTMLDivElement>(null);
+  // The program is not built with the React compiler, which is what this rule protects.
+  // eslint-disable-next-line react-hooks/incompatible-library
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => ESTIMATED_ROW_HEIGHT,
+    getItemKey: (index) => rows[index].id,
+    overscan: OVERSCAN,
+  });
+
+  return (
+    <>
+      <div
+        ref={scroller}
+        data-slot="transactions-scroller"
+        className="relative h-full w-full overflow-auto"
+      >
+        <Table className="grid" style={{ minWidth: tableMinWidth }}>
+          <TableHeader className="sticky top-0 z-10 grid bg-background">
+            {table.getHeaderGroups().map((group) => (
+              <TableRow key={group.id} className="flex w-full">
+                {group.headers.map((header) => (
+                  <TableHead
+                    key={header.id}
+                    style={layoutOf(header.column.id)}
+                    aria-sort={
+                      header.column.getIsSorted() === "asc"
+                        ? "ascending"
+                        : header.column.getIsSorted() === "desc"
+                          ? "descending"
+                          : undefined
+                    }
+                    className="flex items-center justify-center text-center"
+                  >
+                    <SortableHeader header={header} />
+                  </TableHead>
+                ))}
+              </TableRow>
+            ))}
+          </TableHeader>
+          {rows.length === 0 ? (
+            <TableBody className="grid">
+              <TableRow className="flex w-full hover:bg-transparent">
+                <TableCell className="flex-1 py-10 text-center text-muted-foreground">
+                  No transactions found.
+                </TableCell>
+              </TableRow>
+            </TableBody>
+          ) : (
+            <TableBody
+              className="relative grid"
+              style={{ height: virtualizer.getTotalSize() }}
+            >
+              {virtualizer.getVirtualItems().map((item) => {
+                const row = rows[item.index];
+                return (
+                  <TableRow
+                    key={row.id}
+                    data-index={item.index}
+                    ref={virtualizer.measureElement}
+                    className="absolute flex w-full"
+                    style={{ transform: `translateY(${item.start}px)` }}
+                  >
+                    {row.getAllCells().map((cell) => (
+                      <TableCell
+                        key={cell.id}
+                        style={layoutOf(cell.column.id)}
+                        className="flex items-center justify-center text-center break-words whitespace-normal"
+                      >
+                        <table.FlexRender cell={cell} />
+                      </TableCell>
+                    ))}
+                  </TableRow>
+                );
+              })}
+            </TableBody>
+          )}
+        </Table>
+      </div>
+      <DeleteTransactionDialog
+        transaction={doomed}
+        open={confirming}
+        onOpenChange={setConfirming}
+        onDeleted={() => setDoomed(undefined)}
+      />
+    </>
+  );
+}

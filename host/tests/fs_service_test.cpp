@@ -1,0 +1,289 @@
+#include "services/fs/base64.h"
+#include "services/fs/fs_service.h"
+#include "services/resources/resources_service.h"
+
+#include "tests/call_service.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace pirm {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::call;
+
+constexpr int downloads_base = 7;
+
+std::string contents(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string base64(std::string_view text)
+{
+    return base64_encode(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+// A home with Downloads (a file, a sub-folder, links in and out), a folder outside it and
+// another user's Downloads; the service is the program's, with the program's scope.
+class FileService : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/pirm-fs-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = fs::path(pattern);
+        downloads = root / "home/Downloads";
+        outside = root / "outside";
+        fs::create_directories(downloads / "sub");
+        fs::create_directories(outside);
+        fs::create_directories(root / "other/Downloads");
+        std::ofstream(downloads / "existing.txt") << "old contents";
+        std::ofstream(outside / "secret.txt") << "secret";
+        fs::create_directory_symlink(outside, downloads / "link_out");
+        fs::create_symlink(outside / "made.txt", downloads / "dangling_out");
+        fs::create_symlink(outside / "secret.txt", downloads / "secret_link");
+
+        Folders folders;
+        folders.home = (root / "home").string();
+        folders.downloads = downloads.string();
+        testing::ProgramServiceHost host;
+        host.user_folders = folders;
+        testing::initialised(service, host);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // A path argument relative to Downloads.
+    static Json in_downloads(const std::string& path, Json more = Json::object())
+    {
+        more["path"] = path;
+        more["options"]["baseDir"] = downloads_base;
+        return more;
+    }
+
+    Result<Json> fs_call(const std::string& command, Json args)
+    {
+        return call(service, command, std::move(args));
+    }
+
+    fs::path root;
+    fs::path downloads;
+    fs::path outside;
+    ResourcesService resources;
+    FsService service{resources.table()};
+};
+
+TEST_F(FileService, CreatesFilesOnlyDirectlyInDownloads)
+{
+    struct Case {
+        std::string name;
+        Json args;
+        fs::path lands_at; // where the file appears when admitted
+        bool admitted;
+    };
+    const Case cases[] = {
+        {"a name in Downloads", in_downloads("Pirm export.xlsx"), downloads / "Pirm export.xlsx", true},
+        {"an absolute path in Downloads", {{"path", (downloads / "abs.xlsx").string()}},
+            downloads / "abs.xlsx", true},
+        {"a sub-folder", in_downloads("sub/x.xlsx"), downloads / "sub/x.xlsx", false},
+        {"a way out by ..", in_downloads("../x.xlsx"), root / "home/x.xlsx", false},
+        {"a way back in by ..", in_downloads("sub/../back.xlsx"), downloads / "back.xlsx", true},
+        {"a link to a folder outside", in_downloads("link_out/x.xlsx"), outside / "x.xlsx", false},
+        {"a dangling link pointing outside", in_downloads("dangling_out"), outside / "made.txt", false},
+        {"another user's Downloads", {{"path", (root / "other/Downloads/x.xlsx").string()}},
+            root / "other/Downloads/x.xlsx", false},
+        {"a relative path without a base folder", {{"path", "x.xlsx"}}, fs::current_path() / "x.xlsx", false},
+        {"an absolute path below a base folder", in_downloads((outside / "x.xlsx").string()),
+            outside / "x.xlsx", false},
+        {"the home folder as base", {{"path", "Downloads/home.xlsx"}, {"options", {{"baseDir", 21}}}},
+            downloads / "home.xlsx", true},
+        {"an unknown base folder", {{"path", "x.xlsx"}, {"options", {{"baseDir", 99}}}}, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rid = fs_call("create", c.args);
+        ASSERT_EQ(rid.has_value(), c.admitted) << (rid ? rid->dump() : rid.error().message);
+        if (!c.lands_at.empty()) {
+            EXPECT_EQ(fs::exists(c.lands_at), c.admitted);
+        }
+        if (rid) {
+            EXPECT_TRUE(call(resources, "close", {{"rid", *rid}}).has_value());
+        }
+    }
+    auto refused = fs_call("create", in_downloads("link_out/x.xlsx"));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_NE(refused.error().message.find("forbidden path"), std::string::npos);
+}
+
+TEST_F(FileService, WritesAWholeFileThroughItsResourceUntilClosed)
+{
+    auto rid = fs_call("create", in_downloads("existing.txt")); // an existing file is emptied
+    ASSERT_TRUE(rid.has_value()) << rid.error().message;
+    EXPECT_EQ(contents(downloads / "existing.txt"), "");
+
+    std::string workbook(300'000, '\0');
+    for (std::size_t i = 0; i < workbook.size(); ++i)
+        workbook[i] = static_cast<char>(i * 7 % 256);
+    auto written = fs_call("write", {{"rid", *rid}, {"data", base64(workbook)}});
+    ASSERT_TRUE(written.has_value()) << written.error().message;
+    EXPECT_EQ(*written, workbook.size());
+    ASSERT_TRUE(fs_call("write", {{"rid", *rid}, {"data", Json::array({33, 10})}}).has_value());
+    EXPECT_FALSE(fs_call("write", {{"rid", *rid}, {"data", "not base64!"}}).has_value());
+    EXPECT_FALSE(fs_call("write", {{"rid", *rid}, {"data", Json::array({256})}}).has_value());
+
+    ASSERT_TRUE(call(resources, "close", {{"rid", *rid}}).has_value());
+    EXPECT_EQ(contents(downloads / "existing.txt"), workbook + "!\n");
+    auto after_close = fs_call("write", {{"rid", *rid}, {"data", base64("more")}});
+    ASSERT_FALSE(after_close.has_value());
+    EXPECT_FALSE(call(resources, "close", {{"rid", *rid}}).has_value());
+    EXPECT_EQ(contents(downloads / "existing.txt"), workbook + "!\n");
+}
+
+TEST_F(FileService, TruncatesAnOpenFile)
+{
+    auto rid = fs_call("create", in_downloads("cut.txt"));
+    ASSERT_TRUE(rid.has_value());
+    ASSERT_TRUE(fs_call("write", {{"rid", *rid}, {"data", base64("abcdef")}}).has_value());
+    ASSERT_TRUE(fs_call("ftruncate", {{"rid", *rid}, {"len", 2}}).has_value());
+    EXPECT_FALSE(fs_call("ftruncate", {{"rid", *rid}, {"len", -1}}).has_value());
+    ASSERT_TRUE(call(resources, "close", {{"rid", *rid}}).has_value());
+    EXPECT_EQ(contents(downloads / "cut.txt"), "ab");
+}
+
+TEST_F(FileService, ReadsWithinTheScopeOnly)
+{
+    std::ofstream(downloads / "lines.txt") << "first\r\nsecond\n\nlast";
+    EXPECT_EQ(fs_call("read_text_file", in_downloads("existing.txt")).value_or(""), "old contents");
+    EXPECT_EQ(fs_call("read_file", in_downloads("existing.txt")).value_or(""), base64("old contents"));
+    EXPECT_EQ(fs_call("exists", in_downloads("existing.txt")).value_or(Json()), true);
+    EXPECT_EQ(fs_call("exists", in_downloads("missing.txt")).value_or(Json()), false);
+    for (const char* command : {"read_text_file", "read_file", "exists"}) {
+        SCOPED_TRACE(command);
+        EXPECT_FALSE(fs_call(command, in_downloads("secret_link")).has_value());
+        EXPECT_FALSE(fs_call(command, {{"path", (outside / "secret.txt").string()}}).has_value());
+    }
+
+    auto reader = fs_call("read_text_file_lines", in_downloads("lines.txt"));
+    ASSERT_TRUE(reader.has_value());
+    Json lines = Json::array();
+    for (int i = 0; i < 6; ++i)
+        lines.push_back(fs_call("read_text_file_lines_next", {{"rid", *reader}}).value_or("<failed>"));
+    EXPECT_EQ(lines, Json::parse(R"(["first", "second", "", "last", null, null])"));
+    EXPECT_FALSE(fs_call("write", {{"rid", *reader}, {"data", base64("x")}}).has_value());
+
+    auto listing = fs_call("read_dir", in_downloads(""));
+    ASSERT_TRUE(listing.has_value()) << listing.error().message;
+    std::map<std::string, std::string> kinds;
+    for (const Json& entry : *listing) {
+        for (const char* kind : {"isDirectory", "isFile", "isSymlink"}) {
+            if (entry[kind] == true)
+                kinds[entry["name"]] += kind;
+        }
+    }
+    const std::map<std::string, std::string> expected
+        = {{"existing.txt", "isFile"}, {"lines.txt", "isFile"}, {"sub", "isDirectory"},
+            {"link_out", "isSymlink"}, {"dangling_out", "isSymlink"}, {"secret_link", "isSymlink"}};
+    EXPECT_EQ(kinds, expected);
+    EXPECT_FALSE(fs_call("read_dir", in_downloads("link_out")).has_value());
+}
+
+TEST_F(FileService, ChangesFilesWithinTheScopeOnly)
+{
+    struct Case {
+        std::string name;
+        std::string command;
+        Json args;
+        bool admitted;
+    };
+    const Case cases[] = {
+        {"write a text file", "write_text_file", in_downloads("note.txt", {{"data", "hello"}}), true},
+        {"append to it", "write_file",
+            in_downloads("note.txt", {{"data", base64(", you")}, {"options", {{"append", true}}}}), true},
+        {"refuse to create anew what exists", "write_file",
+            in_downloads("note.txt", {{"data", base64("x")}, {"options", {{"createNew", true}}}}), false},
+        {"refuse to make a missing file without create", "write_file",
+            in_downloads("absent.txt", {{"data", base64("x")}, {"options", {{"create", false}}}}), false},
+        {"write into a sub-folder", "write_text_file", in_downloads("sub/x.txt", {{"data", "x"}}), false},
+        {"write through a link outside", "write_text_file", in_downloads("secret_link", {{"data", "x"}}),
+            false},
+        {"copy within Downloads", "copy_file",
+            {{"fromPath", "note.txt"}, {"toPath", "copy.txt"},
+                {"options", {{"fromPathBaseDir", downloads_base}, {"toPathBaseDir", downloads_base}}}},
+            true},
+        {"copy a file from outside in", "copy_file",
+            {{"fromPath", (outside / "secret.txt").string()}, {"toPath", "stolen.txt"},
+                {"options", {{"toPathBaseDir", downloads_base}}}},
+            false},
+        {"rename within Downloads", "rename",
+            {{"oldPath", "copy.txt"}, {"newPath", "renamed.txt"},
+                {"options", {{"oldPathBaseDir", downloads_base}, {"newPathBaseDir", downloads_base}}}},
+            true},
+        {"move a file out", "rename",
+            {{"oldPath", "renamed.txt"}, {"newPath", (outside / "moved.txt").string()},
+                {"options", {{"oldPathBaseDir", downloads_base}}}},
+            false},
+        {"truncate", "truncate", in_downloads("renamed.txt", {{"len", 3}}), true},
+        {"make a folder", "mkdir", in_downloads("folder"), true},
+        {"make a folder that exists", "mkdir", in_downloads("folder"), false},
+        {"make a folder in a sub-folder", "mkdir",
+            in_downloads("sub/deeper", {{"options", {{"recursive", true}}}}), false},
+        {"remove a folder", "remove", in_downloads("folder"), true},
+        {"remove a missing file", "remove", in_downloads("folder"), false},
+        {"remove through a link outside", "remove", in_downloads("secret_link"), false},
+        {"remove another user's folder", "remove",
+            {{"path", (root / "other/Downloads").string()}, {"options", {{"recursive", true}}}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto answer = fs_call(c.command, c.args);
+        EXPECT_EQ(answer.has_value(), c.admitted) << (answer ? answer->dump() : answer.error().message);
+    }
+    EXPECT_EQ(contents(downloads / "note.txt"), "hello, you");
+    EXPECT_EQ(contents(downloads / "renamed.txt"), "hel");
+    EXPECT_FALSE(fs::exists(downloads / "copy.txt"));
+    EXPECT_FALSE(fs::exists(downloads / "stolen.txt"));
+    EXPECT_FALSE(fs::exists(downloads / "sub/x.txt"));
+    EXPECT_FALSE(fs::exists(downloads / "folder"));
+    EXPECT_EQ(contents(outside / "secret.txt"), "secret");
+    EXPECT_TRUE(fs::exists(root / "other/Downloads"));
+}
+
+TEST_F(FileService, ReadsLongLinesAcrossItsBuffer)
+{
+    const std::string long_line(200'000, 'x');
+    std::ofstream(downloads / "long.txt") << long_line << "\nshort\n";
+    auto reader = fs_call("read_text_file_lines", in_downloads("long.txt"));
+    ASSERT_TRUE(reader.has_value());
+    EXPECT_EQ(fs_call("read_text_file_lines_next", {{"rid", *reader}}).value_or(""), long_line);
+    EXPECT_EQ(fs_call("read_text_file_lines_next", {{"rid", *reader}}).value_or(""), "short");
+    EXPECT_EQ(fs_call("read_text_file_lines_next", {{"rid", *reader}}).value_or(""), Json());
+}
+
+TEST(Base64, RoundTripsAndRefusesDamagedText)
+{
+    const std::pair<std::string, std::string> pairs[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\xff\xfe\x00z", 4), "//4Aeg=="}};
+    for (const auto& [bytes, text] : pairs) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(base64(bytes), text);
+        auto decoded = base64_decode(text);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(std::string(decoded->begin(), decoded->end()), bytes);
+    }
+    for (const char* damaged : {"Zg=", "Zg", "Z===", "====", "Zm9v\n", "Zm 9", "Zg=a", "Zm-v"}) {
+        SCOPED_TRACE(damaged);
+        EXPECT_FALSE(base64_decode(damaged).has_value());
+    }
+}
+
+} // namespace
+} // namespace pirm
