@@ -11,8 +11,8 @@ import {
 } from "@tanstack/react-router";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { Suspense, type ReactNode } from "react";
-import { Toaster } from "sonner";
-import { vi } from "vitest";
+import { toast, Toaster } from "sonner";
+import { afterEach, vi } from "vitest";
 
 // The router restores the scroll position, which jsdom does not implement.
 window.scrollTo = () => {};
@@ -21,6 +21,11 @@ window.scrollTo = () => {};
 // longer than the library's one second.
 configure({ asyncUtilTimeout: 5000 });
 vi.setConfig({ testTimeout: 30_000 });
+
+// Toasts outlive their toast area: a later test's area would show them again.
+afterEach(() => {
+  toast.dismiss();
+});
 
 /** Renders `ui` at `path`: "/" or "/<account id>". */
 export async function renderInApp(ui: ReactNode, path = "/") {

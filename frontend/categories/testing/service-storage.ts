@@ -16,11 +16,12 @@ function connected(): SqlDatabase {
   return database;
 }
 
-export const proxyDriver = createProxyDriver({
-  select: (query, values) => connected().select(query, values),
-  execute: (query, values) => connected().execute(query, values),
-});
-export const appDb = createAppDb(proxyDriver);
+export const appDb = createAppDb(
+  createProxyDriver({
+    select: (query, values) => connected().select(query, values),
+    execute: (query, values) => connected().execute(query, values),
+  }),
+);
 
 /** Starts a service over an empty data folder and loads the database; stop it after the suite. */
 export async function connectStorage(): Promise<SqlService> {
@@ -34,6 +35,5 @@ export function storedRows(query: string, values: unknown[] = []) {
   return connected().select(query, values);
 }
 
-export { isSelectStatement } from "@/storage/proxy-driver";
 export { QueryKeys } from "@/storage/query-keys";
 export * from "@/storage/schema";
