@@ -1,7 +1,8 @@
 // The transactions page of an account holding 50,000 transactions, in the real window: the time
 // from pressing the sidebar's "Transactions" link to the first rows on screen, the time from
 // pressing "Save" in the transaction dialog to the new row in the list, how many rows the table
-// draws, and the memory of the page's web process.
+// draws, and the memory of the page's web process; beside them, the time the list's statement
+// alone takes through the bridge, which both of the first figures include.
 // Usage: node bench/transactions.mjs [runs]   (PIRM_EXE names the program)
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
@@ -141,6 +142,33 @@ function timeToFirstRows(page) {
   );
 }
 
+/**
+ * Runs the list's own statement straight through the bridge, as written to the statement log
+ * on the page's last load, and answers the milliseconds until its rows arrive in the page.
+ */
+function timeOfListStatement(page) {
+  return page.run(async () => {
+    const logged = window.benchStatements.findLast((line) => line.includes('from "transactions"'));
+    const [, query, params] = /^Query: (.*?)(?: -- params: \[(.*)\])?$/s.exec(logged);
+    const values = params ? JSON.parse(`[${params}]`) : [];
+    const start = performance.now();
+    await window.__PIRM_INTERNALS__.invoke("plugin:sql|select", { db: "sqlite:app.db", query, values });
+    return performance.now() - start;
+  });
+}
+
+/** Keeps the statement log's lines in the page, for `timeOfListStatement`. */
+function keepStatements(page) {
+  return page.run(() => {
+    window.benchStatements = [];
+    const log = console.log;
+    console.log = (...parts) => {
+      if (typeof parts[0] === "string" && parts[0].startsWith("Query: ")) window.benchStatements.push(parts[0]);
+      log(...parts);
+    };
+  });
+}
+
 /** Presses Save and answers the milliseconds until a row titled `title` is painted. */
 function timeToSavedRow(page, title) {
   return page.run(
@@ -179,9 +207,12 @@ try {
   const toRows = [];
   for (let round = -1; round < runs; round++) {
     await freshDashboard(page);
+    await keepStatements(page);
     const ms = await withTimeout(timeToFirstRows(page), 60_000, "the first rows");
     if (round >= 0) toRows.push(ms);
   }
+  const listStatement = [];
+  for (let round = 0; round < runs; round++) listStatement.push(await timeOfListStatement(page));
   await waitFor(() => page.run(() => document.querySelector("tbody tr[data-index]") !== null), 10_000, "rows");
   console.log(`web process with the list shown: ${webProcessMemory(world)}`);
 
@@ -217,9 +248,11 @@ try {
   }
   console.log(`web process after ${runs + 1} saves: ${webProcessMemory(world)}`);
 
-  console.log(`transactions page, ${COUNT} transactions, ${runs} runs (ms)   median       mean        min        max`);
-  console.log(`"Transactions" pressed to first rows painted  ${summary(toRows)}`);
-  console.log(`"Save" pressed to the new row painted         ${summary(toSaved)}`);
+  console.log(`${`${COUNT} transactions, ${runs} runs (ms)`.padEnd(48)}    median       mean        min        max`);
+  const line = (label, times) => console.log(`${label.padEnd(48)}${summary(times)}`);
+  line('"Transactions" pressed to first rows painted', toRows);
+  line('"Save" pressed to the new row painted', toSaved);
+  line("the list's statement alone, through the bridge", listStatement);
   console.log(`rows drawn: ${atTop} at the top, ${inMiddle} in the middle (of ${COUNT + runs + 1})`);
 } finally {
   await world.close();
