@@ -14,7 +14,8 @@ import {
   type AccountLinkText,
 } from "./sidebar-value";
 
-const linkRow = "flex items-center p-4 pr-16";
+// Pre-formatted white space: a flex row would drop the space between the icon and the text.
+const linkRow = "flex items-center p-4 pr-16 whitespace-pre";
 
 const accountLinkIcons: Record<AccountLinkText, LucideIcon> = {
   Dashboard: LayoutDashboardIcon,
