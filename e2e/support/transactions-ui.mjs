@@ -102,6 +102,13 @@ export async function chooseDay(page, buttonLabel, date) {
     return new Date(now.getFullYear(), now.getMonth(), d).toLocaleDateString();
   }, date);
   await press(page, `//button[@data-day="${day}"]`);
+  // The calendar hands the focus back to its button when its closing animation ends; keys typed
+  // before then would land on that button instead of the next field.
+  await waitFor(
+    () => page.run(() => document.querySelector('[data-slot="popover-content"]') === null),
+    LIMIT,
+    "the calendar to close",
+  );
 }
 
 /** Adds a transaction through "Add New" and waits for its toast. */
