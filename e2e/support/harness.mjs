@@ -131,6 +131,39 @@ export async function createWorld() {
     MESA_SHADER_CACHE_DISABLE: "true",
   };
 
+  /**
+   * Starts WebKitWebDriver on a free port and answers its address. Another test may take the port
+   * between the probe and the driver's bind; the driver then ends, and another port is tried.
+   */
+  async function startDriver() {
+    for (let attempt = 1; ; attempt++) {
+      const port = await freePort();
+      const driverRun = track(
+        spawn("WebKitWebDriver", [`--port=${port}`], { env: world.env, cwd: root, stdio: ["ignore", "pipe", "pipe"] }),
+      );
+      world.runs.push(driverRun);
+      const url = `http://127.0.0.1:${port}`;
+      const ended = () => driverRun.child.exitCode !== null || driverRun.child.signalCode !== null;
+      await waitFor(
+        async () => {
+          if (ended()) return true;
+          try {
+            const answer = await fetch(`${url}/status`, { signal: AbortSignal.timeout(1000) });
+            return answer.ok;
+          } catch {
+            return false;
+          }
+        },
+        10_000,
+        "WebKitWebDriver to listen",
+      );
+      // Give a driver that lost the port its moment to end before its address is trusted.
+      await sleep(100);
+      if (!ended()) return url;
+      if (attempt === 5) throw new Error(`WebKitWebDriver did not start: ${driverRun.stderr}`);
+    }
+  }
+
   /** Starts the program itself (not through WebDriver). */
   world.launch = (args = []) => {
     const run = track(spawn(exe, args, { env: world.env, stdio: ["ignore", "pipe", "pipe"] }));
@@ -151,24 +184,7 @@ export async function createWorld() {
    * "--automation"; launch.sh allows automation through the environment either way).
    */
   world.drive = async ({ args = ["--automation"] } = {}) => {
-    const port = await freePort();
-    const driverRun = track(
-      spawn("WebKitWebDriver", [`--port=${port}`], { env: world.env, cwd: root, stdio: ["ignore", "pipe", "pipe"] }),
-    );
-    world.runs.push(driverRun);
-    const url = `http://127.0.0.1:${port}`;
-    await waitFor(
-      async () => {
-        try {
-          const answer = await fetch(`${url}/status`, { signal: AbortSignal.timeout(1000) });
-          return answer.ok;
-        } catch {
-          return false;
-        }
-      },
-      10_000,
-      "WebKitWebDriver to listen",
-    );
+    const url = await startDriver();
     const capabilities = new Capabilities({
       "webkitgtk:browserOptions": { binary: join(here, "launch.sh"), args },
     });
