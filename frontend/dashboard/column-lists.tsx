@@ -17,8 +17,7 @@ function useListState(name: ListName) {
   const { getFieldState, formState } = useFormContext<WidgetFormInput>();
   const state = getFieldState(name, formState);
   const error = state.error as
-    | { message?: string; root?: { message?: string } }
-    | undefined;
+    { message?: string; root?: { message?: string } } | undefined;
   return {
     invalid: state.invalid,
     message: error?.message ?? error?.root?.message,
@@ -174,4 +173,3 @@ export function GroupByColumnsList() {
     </ListBox>
   );
 }
-

@@ -1,8 +1,11 @@
 import type { ReactNode } from "react";
 import {
+  cloneLayout,
+  getFirstCollision,
   GridLayout,
-  getCompactor,
+  type Compactor,
   type Layout,
+  type LayoutItem,
   type ResizeHandleAxis,
 } from "react-grid-layout";
 import { useResizeObserver } from "use-resize-observer";
@@ -12,8 +15,30 @@ import { gridColumns, gridRowHeight } from "./widget-placement";
 /** Space between items, and inside the grid's edges. */
 const gap = 8;
 const cornerHandles: ResizeHandleAxis[] = ["ne", "se", "sw", "nw"];
-// Items stay where they are put, and a move or resize that would overlap another is refused.
-const compactor = getCompactor(null, false, true);
+/**
+ * Items stay where they are put: nothing floats up into a gap, and a move or resize that would
+ * overlap another item is refused. Only a layout that arrives overlapping is corrected: an item
+ * that overlaps an earlier one of the list goes down below it.
+ */
+const compactor: Compactor = {
+  type: null,
+  allowOverlap: false,
+  preventCollision: true,
+  compact(layout) {
+    const placed: LayoutItem[] = [];
+    return cloneLayout(layout).map((item) => {
+      for (
+        let other = getFirstCollision(placed, item);
+        other;
+        other = getFirstCollision(placed, item)
+      ) {
+        item.y = other.y + other.h;
+      }
+      placed.push(item);
+      return item;
+    });
+  },
+};
 
 const placements = (layout: Layout): WidgetPlacement[] =>
   layout.map(({ i, x, y, w, h }) => ({ i, x, y, w, h }));

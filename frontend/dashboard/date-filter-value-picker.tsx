@@ -27,7 +27,7 @@ export function dateFilterLabel(value: unknown): string {
   if (isName(value)) return value;
   if (typeof value === "number") return `${value} day(s) ago`;
   const day = fixedDay(value);
-  return day ? format(day, "PPP") : String(value);
+  return day ? format(day, "PPP") : "";
 }
 
 // The pop-over opens on the tab that holds the current value.
@@ -94,9 +94,7 @@ export function DateFilterValuePicker({
                 value={typeof value === "number" ? value : ""}
                 onChange={(event) =>
                   onChange(
-                    event.target.value === ""
-                      ? ""
-                      : event.target.valueAsNumber,
+                    event.target.value === "" ? "" : event.target.valueAsNumber,
                   )
                 }
               />

@@ -39,14 +39,18 @@ describeWithSqlService("a fixed date filter east of UTC", () => {
     await user.type((await editor()).getByPlaceholderText("Name"), "Since");
     await choose(user, "Widget Type", "Card");
     await choose(user, "Display Value", "Count");
-    await user.click((await editor()).getByRole("button", { name: "Add filter" }));
+    await user.click(
+      (await editor()).getByRole("button", { name: "Add filter" }),
+    );
     await choose(user, "Field", "Date");
     await user.click(
       (await editor()).getByRole("button", { name: /Select a date/ }),
     );
     await user.click(await screen.findByText("Fixed Date"));
     const calendar = within(await screen.findByRole("grid", { hidden: true }));
-    await user.click(calendar.getByRole("button", { name: /15th/, hidden: true }));
+    await user.click(
+      calendar.getByRole("button", { name: /15th/, hidden: true }),
+    );
 
     const now = new Date();
     const chosen = new Date(now.getFullYear(), now.getMonth(), 15);
@@ -62,7 +66,9 @@ describeWithSqlService("a fixed date filter east of UTC", () => {
     await user.click(await screen.findByText("Fixed Date"));
     const reopened = within(await screen.findByRole("grid", { hidden: true }));
     expect(
-      reopened.getByRole("button", { name: /15th/, hidden: true }).closest("td")
+      reopened
+        .getByRole("button", { name: /15th/, hidden: true })
+        .closest("td")
         ?.getAttribute("aria-selected"),
     ).toBe("true");
     await user.keyboard("{Escape}");
@@ -73,7 +79,8 @@ describeWithSqlService("a fixed date filter east of UTC", () => {
       'select "config" from "widgets" where "account_id" = ?',
       [accountId],
     );
-    expect(JSON.parse(String(row?.config)).filters).toEqual([
+    const config = JSON.parse(String(row?.config)) as { filters: unknown };
+    expect(config.filters).toEqual([
       {
         field: "Date",
         operator: "Equals",

@@ -42,10 +42,7 @@ export function PieChartBody({
     <div className="h-full w-full">
       <ChartContainer config={config} className="w-full" style={{ height }}>
         <PieChart>
-          <Tooltip
-            cursor={false}
-            content={<ChartTooltipContent hideLabel />}
-          />
+          <Tooltip cursor={false} content={<ChartTooltipContent hideLabel />} />
           <Pie data={slices} dataKey="value" nameKey="key" />
           <Legend
             content={

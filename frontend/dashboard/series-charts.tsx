@@ -17,7 +17,6 @@ import {
 import type { SeriesData } from "./series-pivot";
 import { chartHeight, seriesColor } from "./widget-display";
 
-
 export interface SeriesGrouping {
   isStacked: boolean;
   lineType?: "Line" | "Area";

@@ -16,14 +16,11 @@ import {
 } from "@/storage/testing/sql-service";
 import { newAccount, newCategory } from "@/categories/testing/fixtures";
 import {
-  appDb,
   connectStorage,
   storedRows,
-  widgets,
 } from "@/categories/testing/service-storage";
 import { WidgetDialogStore } from "./widget-dialog-store";
-import type { WidgetRow } from "./widget-reads";
-import type { StoredWidgetConfig } from "./widget.type";
+import { cardConfig, storeWidget } from "./testing/stored-widgets";
 import {
   choose,
   editor,
@@ -53,33 +50,6 @@ async function typeName(user: User, name: string) {
   await user.clear(input);
   await user.type(input, name);
 }
-
-async function storeWidget(
-  accountId: string,
-  name: string,
-  config: StoredWidgetConfig,
-  position = { x: 0, y: 0 },
-): Promise<WidgetRow> {
-  const row = {
-    id: createId(),
-    name,
-    ...position,
-    width: 2,
-    height: 2,
-    config,
-    accountId,
-  };
-  await appDb.insert(widgets).values(row);
-  return row;
-}
-
-const cardConfig: StoredWidgetConfig = {
-  type: "Card",
-  filters: [],
-  convertToAbsolute: false,
-  displayValue: "Count",
-  sortByColumns: [],
-};
 
 describeWithSqlService("WidgetDialog", () => {
   let service: SqlService;
@@ -184,7 +154,9 @@ describeWithSqlService("WidgetDialog", () => {
 
       openEditor();
       await typeName(user, "Half");
-      await user.click((await editor()).getByRole("button", { name: "Cancel" }));
+      await user.click(
+        (await editor()).getByRole("button", { name: "Cancel" }),
+      );
       await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
       openEditor();
       expect(await name()).toBe("Half");
@@ -281,15 +253,20 @@ describeWithSqlService("WidgetDialog", () => {
         if (from !== "Title") await choose(user, "Field", from);
         await choose(user, "Operator", operator);
         if (from !== "Date") {
-          await user.type((await editor()).getAllByRole("textbox").at(-1)!, "5");
+          await user.type(
+            (await editor()).getAllByRole("textbox").at(-1)!,
+            "5",
+          );
         }
         await choose(user, "Field", to);
         const view = await editor();
         expect(
-          view.getAllByRole("combobox", { name: "Operator" })[0]!.textContent,
+          view.getAllByRole("combobox", { name: "Operator" })[0].textContent,
         ).toBe(kept);
         if (to === "Date") {
-          expect(view.getByRole("button", { name: /Select a date/ })).toBeTruthy();
+          expect(
+            view.getByRole("button", { name: /Select a date/ }),
+          ).toBeTruthy();
         } else {
           expect(
             view.getAllByRole<HTMLInputElement>("textbox").at(-1)!.value,
@@ -323,7 +300,10 @@ describeWithSqlService("WidgetDialog", () => {
       await addFilter(user);
       await choose(user, "Field", "Amount");
       await choose(user, "Operator", "Greater Than");
-      await user.type((await editor()).getAllByRole("textbox").at(-1)!, " 12.5 ");
+      await user.type(
+        (await editor()).getAllByRole("textbox").at(-1)!,
+        " 12.5 ",
+      );
       await user.click(
         (await editor()).getByRole("button", { name: "Reverse Condition" }),
       );
@@ -359,7 +339,9 @@ describeWithSqlService("WidgetDialog", () => {
       await user.click(view.getByRole("button", { name: "Remove Amount" }));
       expect(selected()).toEqual(["Title"]);
 
-      await user.click(view.getByRole("button", { name: "Select all columns" }));
+      await user.click(
+        view.getByRole("button", { name: "Select all columns" }),
+      );
       expect(selected()).toHaveLength(16);
       expect(selected()[0]).toBe("Title");
       expect(

@@ -41,7 +41,12 @@ import {
 import { widgetListQuery } from "./widget-queries";
 import { findFreeWidgetPosition } from "./widget-placement";
 import { insertWidget, updateWidget } from "./widget-writes";
-import { tableColumnNames, widgetTypes, xAxisFields, aggregationFunctions } from "./widget.type";
+import {
+  tableColumnNames,
+  widgetTypes,
+  xAxisFields,
+  aggregationFunctions,
+} from "./widget.type";
 
 // The form holds members of every type the user visited, which no one type of the schema
 // describes; the schema's output is the chosen type's configuration with the name.

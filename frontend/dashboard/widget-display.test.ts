@@ -44,11 +44,14 @@ describe("heights", () => {
     [98, 57, 25, 16],
     [314, 273, 241, 231],
     [41, 0, -32, 16],
-  ])("content %i px: body %i, chart %i, card font %i", (H, body, chart, font) => {
-    expect(widgetBodyHeight(H)).toBe(body);
-    expect(chartHeight(body)).toBe(chart);
-    expect(cardFontSize(body)).toBe(font);
-  });
+  ])(
+    "content %i px: body %i, chart %i, card font %i",
+    (H, body, chart, font) => {
+      expect(widgetBodyHeight(H)).toBe(body);
+      expect(chartHeight(body)).toBe(chart);
+      expect(cardFontSize(body)).toBe(font);
+    },
+  );
 });
 
 describe("table cells", () => {

@@ -41,6 +41,10 @@ function formatDay(value: unknown): string {
   return date ? format(date, dayFormat) : "--";
 }
 
+// Statements answer texts, numbers and nulls; nothing else has a text to show.
+const asText = (value: unknown) =>
+  typeof value === "string" || typeof value === "number" ? String(value) : "--";
+
 /** A table cell, formatted by its column's name. */
 export function formatTableCell(column: string, value: unknown): string {
   if (aggregateColumns.has(column)) return Number(value ?? 0).toFixed(2);
@@ -48,12 +52,12 @@ export function formatTableCell(column: string, value: unknown): string {
   if (value === null || value === undefined || value === "" || value === 0) {
     return "--";
   }
-  return String(value);
+  return asText(value);
 }
 
 /** What a card shows for its value: "--" for none, a date as a day, anything else as it is. */
 export function formatCardValue(column: string, value: unknown): string {
   if (value === null || value === undefined) return "--";
   if (column === "Date") return formatDay(value);
-  return String(value);
+  return asText(value);
 }

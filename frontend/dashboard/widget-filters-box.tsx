@@ -63,7 +63,10 @@ function FilterValue({ index }: { index: number }) {
       name={path}
       render={({ field: value }) =>
         field === "Date" ? (
-          <DateFilterValuePicker value={value.value} onChange={value.onChange} />
+          <DateFilterValuePicker
+            value={value.value}
+            onChange={value.onChange}
+          />
         ) : (
           <FormControl>
             <Input
@@ -166,8 +169,7 @@ function FilterValueMessage({ index }: { index: number }) {
 export function WidgetFiltersBox() {
   const { control } = useFormContext<WidgetFormInput>();
   const setValue = useSetFormValue();
-  const filters: FilterInput[] =
-    useWatch({ control, name: "filters" }) ?? [];
+  const filters: FilterInput[] = useWatch({ control, name: "filters" }) ?? [];
 
   return (
     <div className="grid gap-4 rounded-md border p-3">

@@ -1,5 +1,14 @@
-import { queryOptions, useSuspenseQuery } from "@tanstack/react-query";
-import { appDb, QueryKeys } from "@/storage";
+import { useSuspenseQuery } from "@tanstack/react-query";
+import { CardBody } from "./card-body";
+import { PieChartBody } from "./pie-chart-body";
+import { BarChartBody, LineChartBody } from "./series-charts";
+import { TableBodyView } from "./table-body";
+import {
+  cardDataQuery,
+  pieDataQuery,
+  seriesDataQuery,
+  tableDataQuery,
+} from "./widget-queries";
 import type {
   CardConfig,
   LineChartConfig,
@@ -8,29 +17,6 @@ import type {
   StoredWidgetConfig,
   TableConfig,
 } from "./widget.type";
-import {
-  loadCardData,
-  loadPieData,
-  loadSeriesData,
-  loadTableData,
-} from "./widget-statements";
-import { CardBody } from "./card-body";
-import { PieChartBody } from "./pie-chart-body";
-import { BarChartBody, LineChartBody } from "./series-charts";
-import { TableBodyView } from "./table-body";
-
-// A widget's figures are cached under "transaction", its account and its stored configuration
-// (name included), so every change to a transaction reloads every widget, and widgets whose
-// stored configurations are equal share one load.
-const figuresQuery = <T,>(
-  accountId: string,
-  config: StoredWidgetConfig,
-  load: () => Promise<T>,
-) =>
-  queryOptions({
-    queryKey: [QueryKeys.transaction, accountId, config],
-    queryFn: load,
-  });
 
 interface RendererProps<C> {
   accountId: string;
@@ -44,11 +30,7 @@ export function BarChartWidget({
   config,
   height,
 }: RendererProps<SeriesChartConfig>) {
-  const { data } = useSuspenseQuery(
-    figuresQuery(accountId, config, () =>
-      loadSeriesData(appDb, accountId, config),
-    ),
-  );
+  const { data } = useSuspenseQuery(seriesDataQuery(accountId, config));
   return <BarChartBody data={data} grouping={config.groupBy} height={height} />;
 }
 
@@ -57,11 +39,7 @@ export function LineChartWidget({
   config,
   height,
 }: RendererProps<LineChartConfig>) {
-  const { data } = useSuspenseQuery(
-    figuresQuery(accountId, config, () =>
-      loadSeriesData(appDb, accountId, config),
-    ),
-  );
+  const { data } = useSuspenseQuery(seriesDataQuery(accountId, config));
   return (
     <LineChartBody data={data} grouping={config.groupBy} height={height} />
   );
@@ -72,11 +50,7 @@ export function PieChartWidget({
   config,
   height,
 }: RendererProps<PieChartConfig>) {
-  const { data } = useSuspenseQuery(
-    figuresQuery(accountId, config, () =>
-      loadPieData(appDb, accountId, config),
-    ),
-  );
+  const { data } = useSuspenseQuery(pieDataQuery(accountId, config));
   return <PieChartBody rows={data} height={height} />;
 }
 
@@ -85,11 +59,7 @@ export function TableWidget({
   config,
   height,
 }: RendererProps<TableConfig>) {
-  const { data } = useSuspenseQuery(
-    figuresQuery(accountId, config, () =>
-      loadTableData(appDb, accountId, config),
-    ),
-  );
+  const { data } = useSuspenseQuery(tableDataQuery(accountId, config));
   return (
     <TableBodyView
       columns={config.tableColumns.map((entry) => entry.column)}
@@ -104,11 +74,7 @@ export function CardWidget({
   config,
   height,
 }: RendererProps<CardConfig>) {
-  const { data } = useSuspenseQuery(
-    figuresQuery(accountId, config, () =>
-      loadCardData(appDb, accountId, config),
-    ),
-  );
+  const { data } = useSuspenseQuery(cardDataQuery(accountId, config));
   return <CardBody column={config.displayValue} row={data} height={height} />;
 }
 

@@ -34,7 +34,7 @@ export async function choose(
   nth = 0,
 ) {
   const view = await editor();
-  await user.click(view.getAllByRole("combobox", { name: label })[nth]!);
+  await user.click(view.getAllByRole("combobox", { name: label })[nth]);
   await user.click(await screen.findByRole("option", { name: option }));
   // The list hands the focus back to its trigger as it closes.
   await waitFor(() => {
