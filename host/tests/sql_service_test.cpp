@@ -418,7 +418,7 @@ TEST_F(SqlServiceTest, OverlappingWritesAllSucceedInTheOrderTheyCame)
         = select("SELECT group_concat(n) AS n FROM (SELECT CAST(n AS INTEGER) AS n FROM t ORDER BY rowid)");
     std::string expected;
     for (int i = 0; i < kWrites; ++i) {
-        expected += (i ? "," : "") + std::to_string(i);
+        expected.append(i ? "," : "").append(std::to_string(i));
     }
     EXPECT_EQ(order[0]["n"], expected);
 }
@@ -468,7 +468,7 @@ TEST_F(SqlServiceTest, RefusesStatementsThatReachBeyondThePagesData)
     }
     // Nesting far deeper than a thread's stack could walk; built in place, as copying it would
     // recurse too.
-    const std::string deep = "[" + std::string(100000, '[') + std::string(100000, ']') + "]";
+    const std::string deep = std::string(100001, '[') + std::string(100001, ']'); // values and their item
     Json execute_args = {{"db", kApp}, {"query", "SELECT ?"}};
     execute_args["values"] = Json::parse(deep);
     EXPECT_EQ(error("execute", std::move(execute_args)),
