@@ -2,6 +2,7 @@
 // query builder over the host's real SQL service. The service is started by `connectStorage` in
 // a suite's set-up, so a suite that is skipped for want of the service never starts one.
 import { createAppDb } from "@/storage/app-db";
+import { createAtomicWriter } from "@/storage/atomic-write";
 import { createProxyDriver } from "@/storage/proxy-driver";
 import { SqlDatabase } from "@/storage/sql-client";
 import {
@@ -22,6 +23,11 @@ export const appDb = createAppDb(
     execute: (query, values) => connected().execute(query, values),
   }),
 );
+
+export const writeAtomically = createAtomicWriter({
+  batch: (statements) => connected().batch(statements),
+});
+export { toStatement } from "@/storage/atomic-write";
 
 /** Starts a service over an empty data folder and loads the database; stop it after the suite. */
 export async function connectStorage(): Promise<SqlService> {
