@@ -2,7 +2,7 @@
 // file input by the path of a file on disk, the review dialog by its texts.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { By } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 import ExcelJS from "exceljs";
 import { withTimeout } from "./harness.mjs";
 import { find, press, waitForPath, waitForText, xpath } from "./window-ui.mjs";
@@ -37,7 +37,11 @@ export async function pressInView(page, path) {
 /** Chooses an option of a select once the select takes a press (the sheet select waits for its workbook). */
 export async function choose(page, label, option) {
   await pressInView(page, `${selectLabelled(label)}[not(@disabled)]`);
-  await press(page, xpath.option(option));
+  // Long lists scroll inside the pop-over, below its scroll buttons: the option is reached with
+  // the keyboard, as a user moving through the list would.
+  const item = await find(page, xpath.option(option));
+  await page.run((element) => element.focus(), item);
+  await withTimeout(item.sendKeys(Key.ENTER), LIMIT, `choosing ${option}`);
   await waitFor(page, `not(//*[@role="listbox"])`);
 }
 

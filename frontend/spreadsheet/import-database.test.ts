@@ -107,7 +107,7 @@ describeWithSqlService("the import's write", () => {
 
   it("writes 10,000 rows in several batches after the other accounts' rows of shared days", async () => {
     process.env.TZ = "UTC";
-    await store("acc", "Replaced", BASE, 0, 5, 5);
+    await store("acc", "Replaced", BASE, 2, 5, 5);
     // The other account holds orders 0 and 1 on the first day, and 0 on the 28th, which the
     // import's second batch begins in the middle of.
     await store("other", "O1", BASE, 0, 1, 1);

@@ -16,7 +16,7 @@ import { importStatements, prepareRows } from "./import-write";
 // write. A file that cannot be read is refused as a whole; one that can is imported exactly as
 // its review says; either way nothing throws past the import and no other row changes.
 
-const CASES = 300;
+const CASES = 400;
 const SEED = 20261217;
 
 /** A small deterministic generator (mulberry32), so a failing case can be replayed. */
@@ -56,10 +56,18 @@ async function sample(compression: "STORE" | "DEFLATE"): Promise<Uint8Array> {
   return new Uint8Array(bytes);
 }
 
+// Characters swapped only within their class: the package and, where its parts are stored
+// uncompressed, mostly the XML stay whole while values, styles and references change.
+const CLASSES = [
+  "0123456789",
+  "abcdefghijklmnopqrstuvwxyz",
+  "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+];
+
 function mutate(bytes: Uint8Array, next: () => number): Uint8Array {
   const pick = (n: number) => Math.floor(next() * n);
   const copy = Uint8Array.from(bytes);
-  switch (pick(4)) {
+  switch (pick(6)) {
     case 0: // flip a few bytes
       for (let i = 0, n = 1 + pick(8); i < n; i += 1)
         copy[pick(copy.length)] ^= 1 + pick(255);
@@ -72,7 +80,7 @@ function mutate(bytes: Uint8Array, next: () => number): Uint8Array {
       copy.fill(pick(256), at, at + 1 + pick(64));
       return copy;
     }
-    default: {
+    case 3: {
       // repeat a slice somewhere else
       const from = pick(copy.length);
       const slice = copy.slice(from, from + 1 + pick(256));
@@ -83,6 +91,15 @@ function mutate(bytes: Uint8Array, next: () => number): Uint8Array {
         ...copy.slice(at),
       ]);
     }
+    default:
+      for (let i = 0, n = 1 + pick(4); i < n; i += 1) {
+        const at = pick(copy.length);
+        const kind = CLASSES.find((chars) =>
+          chars.includes(String.fromCharCode(copy[at])),
+        );
+        if (kind) copy[at] = kind.charCodeAt(pick(kind.length));
+      }
+      return copy;
   }
 }
 
@@ -145,6 +162,7 @@ describeWithSqlService("mutated workbooks", () => {
         outcomes.unreadable += 1;
         continue;
       }
+      // What the tab computes while it renders, for every sheet a user could choose.
       const sheets = workbook.worksheets;
       sheets.forEach((sheet) => headerOptions(sheet));
       const categories = await database.select(
@@ -155,6 +173,9 @@ describeWithSqlService("mutated workbooks", () => {
         name: String(row.name),
         subCategories: [],
       }));
+      for (const sheet of sheets.slice(1)) {
+        buildReview(workbook, sheet.name, mapping, known, createId);
+      }
       const outcome = buildReview(
         workbook,
         sheets[0]?.name ?? "Data",
