@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
 import ExcelJS from "exceljs";
 import { withTimeout } from "./harness.mjs";
-import { find, press, waitForPath, waitForText, xpath } from "./window-ui.mjs";
+import { find, listClosed, press, waitForText, xpath } from "./window-ui.mjs";
 
 const LIMIT = 15_000;
 
@@ -14,8 +14,7 @@ export const selectLabelled = (label) =>
   `//label[normalize-space()="${label}" or normalize-space()="${label}*"]/following::button[@role="combobox"][1]`;
 
 export async function openImport(page) {
-  await page.run(() => setTimeout(() => location.assign("/settings"), 0));
-  await waitForPath(page, "/settings");
+  await page.open("/settings");
   await press(page, `//*[@role="tab"][normalize-space()="Import"]`);
   await waitForText(page, "Select an account");
 }
@@ -42,12 +41,7 @@ export async function choose(page, label, option) {
   const item = await find(page, xpath.option(option));
   await page.run((element) => element.focus(), item);
   await withTimeout(item.sendKeys(Key.ENTER), LIMIT, `choosing ${option}`);
-  await waitFor(page, `not(//*[@role="listbox"])`);
-}
-
-/** Waits until the XPath expression is true in the page. */
-function waitFor(page, expression) {
-  return find(page, `/html[${expression}]`);
+  await listClosed(page);
 }
 
 /** Hands the file at `path` to the tab's file input, as the file chooser would. */

@@ -1,8 +1,7 @@
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { test } from "node:test";
-import { createWorld, waitFor } from "../support/harness.mjs";
+import { createWorld, test, waitFor } from "../support/harness.mjs";
 import {
   choose,
   chooseFile,
@@ -23,7 +22,7 @@ import {
   select,
   sql,
 } from "../support/records.mjs";
-import { find, press, waitForPath, waitForText, xpath } from "../support/window-ui.mjs";
+import { find, press, waitForText, xpath } from "../support/window-ui.mjs";
 
 const CASH = "cashaccount0000000000001";
 const BANK = "bankaccount0000000000002";
@@ -94,8 +93,7 @@ for (const timeZone of ["Etc/GMT-2", "Etc/GMT+5"]) {
     await seedLedger(page);
     const before = await ledger(page);
 
-    await page.run(() => setTimeout(() => location.assign("/settings"), 0));
-    await waitForPath(page, "/settings");
+    await page.open("/settings");
     await press(page, `//*[@role="tab"][normalize-space()="Export"]`);
     await press(page, xpath.button("Export Data"));
     await waitForText(page, "Data has been exported to the download folder successfully.");
@@ -121,7 +119,8 @@ for (const timeZone of ["Etc/GMT-2", "Etc/GMT+5"]) {
   });
 }
 
-test("malformed files give a message or a toast and change nothing", async (t) => {
+// Each unreadable file waits out the reader's retries, and the large sheet takes a while to read.
+test("malformed files give a message or a toast and change nothing", { timeout: 480_000 }, async (t) => {
   const { world, page } = await start(t);
   await seedLedger(page);
   const before = await everything(page);
@@ -140,7 +139,8 @@ test("malformed files give a message or a toast and change nothing", async (t) =
   for (const [name, content] of Object.entries(broken)) {
     writeFileSync(join(folder, name), content);
     await chooseFile(page, join(folder, name));
-    // The reader is retried by the query cache before the message shows.
+    // The earlier file's message goes while the new file is read (and retried by the query cache).
+    await find(page, `//*[@aria-label="Reading the workbook"]`);
     await find(page, `//p[normalize-space()="The file could not be read as an xlsx workbook."]`);
     assert.equal(await page.run(() => document.querySelectorAll("label").length), 2, `${name}: no sheet select`);
   }
@@ -160,8 +160,14 @@ test("malformed files give a message or a toast and change nothing", async (t) =
   for (let i = 0; i < 100_000; i++) rows.push([`Row ${i}`, "2024-03-15", i]);
   const large = await writeSheet(folder, "large.xlsx", rows);
   await chooseFile(page, large);
+  await find(page, `//*[@aria-label="Reading the workbook"]`);
   // The sheet name stays chosen; the new file's headers reset the mapping.
-  await waitFor(() => page.run(() => document.body.innerText.includes("Column Mapping")), 180_000, "the large sheet");
+  // Reading 100,000 rows keeps the page busy: a look that times out meanwhile is tried again.
+  await waitFor(
+    () => page.run(() => document.body.innerText.includes("Column Mapping")).catch(() => false),
+    300_000,
+    "the large sheet",
+  );
   await mapColumns(page, { Title: "Title (A1)", Date: "Date (B1)", Amount: "Amount (C1)" });
   await openReview(page);
   assert.deepEqual(await reviewLines(page), ["Rows Detected: 100001", "Valid Records: 100000"]);
