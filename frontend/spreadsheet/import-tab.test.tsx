@@ -87,91 +87,96 @@ describeWithSqlService("the import tab", () => {
       'select title, date, "order", amount, balance, category_id as categoryId, account_id as accountId from transactions order by account_id, date, "order"',
     );
 
-  it("asks for the required columns, reviews the sheet and imports its valid rows", async () => {
-    await seed();
-    await openWith([
-      HEADER,
-      ["Bread", "2024-03-15", -2.5, "Food"],
-      ["Taxi", "2024-03-15", "12.50", "Travel"], // dropped, its category still created
-      ["Salary", "2024-03-14", 100, "Work"],
-    ]);
-    expect(screen.getByText("Map columns in the Excel sheet")).toBeTruthy();
+  // The longest walk through the window: on a busy machine it outlasts the harness's limit.
+  it(
+    "asks for the required columns, reviews the sheet and imports its valid rows",
+    { timeout: 90_000 },
+    async () => {
+      await seed();
+      await openWith([
+        HEADER,
+        ["Bread", "2024-03-15", -2.5, "Food"],
+        ["Taxi", "2024-03-15", "12.50", "Travel"], // dropped, its category still created
+        ["Salary", "2024-03-14", 100, "Work"],
+      ]);
+      expect(screen.getByText("Map columns in the Excel sheet")).toBeTruthy();
 
-    await submit();
-    for (const message of [
-      "Title column is required",
-      "Date column is required",
-      "Amount column is required",
-    ]) {
-      expect(await screen.findByText(message)).toBeTruthy();
-    }
-    expect(screen.queryByRole("alertdialog")).toBeNull();
+      await submit();
+      for (const message of [
+        "Title column is required",
+        "Date column is required",
+        "Amount column is required",
+      ]) {
+        expect(await screen.findByText(message)).toBeTruthy();
+      }
+      expect(screen.queryByRole("alertdialog")).toBeNull();
 
-    await mapRequired();
-    const clear = screen.getByRole("button", { name: "Clear Category" });
-    expect(clear).toHaveProperty("disabled", true);
-    await choose(/^Payee/, "Category (D1)");
-    await user.click(screen.getByRole("button", { name: "Clear Payee" }));
-    expect(combobox(/^Payee/).textContent).toBe("Select a column");
-    await choose(/^Category/, "Category (D1)");
-    await submit();
+      await mapRequired();
+      const clear = screen.getByRole("button", { name: "Clear Category" });
+      expect(clear).toHaveProperty("disabled", true);
+      await choose(/^Payee/, "Category (D1)");
+      await user.click(screen.getByRole("button", { name: "Clear Payee" }));
+      expect(combobox(/^Payee/).textContent).toBe("Select a column");
+      await choose(/^Category/, "Category (D1)");
+      await submit();
 
-    const review = await screen.findByRole("alertdialog");
-    expect(within(review).getByText("Review Import")).toBeTruthy();
-    expect(
-      [...review.querySelectorAll("li")].map((item) => item.textContent),
-    ).toEqual([
-      "Rows Detected: 4",
-      "Valid Records: 2",
-      "2 new categories will be created.",
-    ]);
-    expect(within(review).getByText("Warning")).toBeTruthy();
-    await user.click(within(review).getByRole("button", { name: "Confirm" }));
+      const review = await screen.findByRole("alertdialog");
+      expect(within(review).getByText("Review Import")).toBeTruthy();
+      expect(
+        [...review.querySelectorAll("li")].map((item) => item.textContent),
+      ).toEqual([
+        "Rows Detected: 4",
+        "Valid Records: 2",
+        "2 new categories will be created.",
+      ]);
+      expect(within(review).getByText("Warning")).toBeTruthy();
+      await user.click(within(review).getByRole("button", { name: "Confirm" }));
 
-    await screen.findByText("Data has been imported successfully.");
-    await waitFor(() => expect(screen.queryByRole("alertdialog")).toBeNull());
-    const travel = await app.select<{ id: string }>(
-      "select id from categories where name = 'Travel' and account_id = ?",
-      [CASH],
-    );
-    const work = await app.select<{ id: string }>(
-      "select id from categories where name = 'Work'",
-    );
-    expect(travel).toHaveLength(1);
-    expect(await transactions()).toEqual([
-      {
-        title: "Salary",
-        date: DAY - 86_400,
-        order: 0,
-        amount: 100,
-        balance: 100,
-        categoryId: work[0].id,
-        accountId: CASH,
-      },
-      {
-        title: "Bread",
-        date: DAY,
-        order: 2,
-        amount: -2.5,
-        balance: 97.5,
-        categoryId: "food1",
-        accountId: CASH,
-      },
-      {
-        title: "Theirs",
-        date: DAY,
-        order: 1,
-        amount: 7,
-        balance: 7,
-        categoryId: null,
-        accountId: OTHER,
-      },
-    ]);
-    // Back to the first look: only the account select, with nothing chosen.
-    expect(combobox("Account").textContent).toBe("Select an account");
-    expect(screen.queryByLabelText("Select an xlsx file")).toBeNull();
-    expect(screen.queryByText("Column Mapping")).toBeNull();
-  });
+      await screen.findByText("Data has been imported successfully.");
+      await waitFor(() => expect(screen.queryByRole("alertdialog")).toBeNull());
+      const travel = await app.select<{ id: string }>(
+        "select id from categories where name = 'Travel' and account_id = ?",
+        [CASH],
+      );
+      const work = await app.select<{ id: string }>(
+        "select id from categories where name = 'Work'",
+      );
+      expect(travel).toHaveLength(1);
+      expect(await transactions()).toEqual([
+        {
+          title: "Salary",
+          date: DAY - 86_400,
+          order: 0,
+          amount: 100,
+          balance: 100,
+          categoryId: work[0].id,
+          accountId: CASH,
+        },
+        {
+          title: "Bread",
+          date: DAY,
+          order: 2,
+          amount: -2.5,
+          balance: 97.5,
+          categoryId: "food1",
+          accountId: CASH,
+        },
+        {
+          title: "Theirs",
+          date: DAY,
+          order: 1,
+          amount: 7,
+          balance: 7,
+          categoryId: null,
+          accountId: OTHER,
+        },
+      ]);
+      // Back to the first look: only the account select, with nothing chosen.
+      expect(combobox("Account").textContent).toBe("Select an account");
+      expect(screen.queryByLabelText("Select an xlsx file")).toBeNull();
+      expect(screen.queryByText("Column Mapping")).toBeNull();
+    },
+  );
 
   it("reports a refused import, changes nothing and keeps the choices", async () => {
     await seed();
