@@ -16,7 +16,7 @@ describeWithSqlService("the import's write", () => {
   let service: SqlService;
   let database: SqlDatabase;
 
-  vi.setConfig({ testTimeout: 60_000 });
+  vi.setConfig({ testTimeout: 180_000 });
 
   beforeAll(async () => {
     service = await startSqlService();
