@@ -2,9 +2,8 @@ import assert from "node:assert/strict";
 import { execFile, spawn, spawnSync } from "node:child_process";
 import { copyFileSync, mkdirSync, readFileSync, realpathSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { test } from "node:test";
 import { promisify } from "node:util";
-import { createWorld, exe, waitFor, withTimeout } from "../support/harness.mjs";
+import { createWorld, exe, test, waitFor, withTimeout } from "../support/harness.mjs";
 
 const signIn = "pirm://auth#access_token=x&expires_in=3599&state=s";
 const line = (argv) =>
