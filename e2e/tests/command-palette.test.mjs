@@ -1,7 +1,6 @@
 import assert from "node:assert/strict";
-import { test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { createWorld, waitFor, withTimeout } from "../support/harness.mjs";
+import { createWorld, test, waitFor, withTimeout } from "../support/harness.mjs";
 import { insertAccount, insertTransaction } from "../support/records.mjs";
 import {
   ACCOUNT,
@@ -161,8 +160,7 @@ test("at the settings page the request waits in its store until an account page 
   await waitForText(page, "Select an account to get started");
   await insertAccount(page, ACCOUNT, "Wallet", "USD");
   // A fresh start, so that the switcher lists the account; from here on only the page navigates.
-  await page.run(() => setTimeout(() => location.reload(), 0));
-  await page.ready();
+  await page.open("/");
   await find(page, xpath.button("Select Account"));
   await press(page, xpath.link("Settings"));
   await waitForPath(page, "/settings");
