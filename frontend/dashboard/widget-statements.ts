@@ -132,7 +132,7 @@ export async function loadPieData(
     [{ expression: label, order: config.sortBy }],
   ).groupBy(groupKeyExpression(config.groupByField));
   const limit = wholeLimit(config.limit);
-  const rows = await (limit === 0 ? query : query.limit(limit));
+  const rows = await (limit > 0 ? query.limit(limit) : query);
   return rows.map((row) => ({
     group: row.group as string | number,
     value: Number(row.value),

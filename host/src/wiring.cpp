@@ -74,7 +74,10 @@ void register_host_services(
         std::make_unique<SingleInstanceService>(HandOver{launch_working_directory(), launch_arguments()},
             [links](const HandOver& hand_over) { on_second_launch(links, hand_over, std::cout); }));
     services.add(std::move(deep_link));
-    hook = [links](ServiceHost& host) { return start_up_hook(*links, host); };
+    hook = [links](ServiceHost& host) {
+        start_up_hook(*links, host, std::cerr);
+        return Result<>();
+    };
 }
 
 // Every call is checked against the context's permission manifest and goes to the service of
