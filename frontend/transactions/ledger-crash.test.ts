@@ -197,7 +197,7 @@ describeWithSqlService("ledger killed at random moments", () => {
             killed = true;
             void service.kill().then(resolve);
           },
-          1 + below(40),
+          1 + below(60),
         );
       });
       try {
