@@ -40,6 +40,8 @@ export default defineConfig({
     exclude: ["node_modules/**", "dist/**"],
     // Rendering tests share the machine with the host's build and the other suites.
     testTimeout: 15_000,
+    // Suites start the SQL service and render pages before their tests, on the same loaded machine.
+    hookTimeout: 30_000,
     env: {
       // Suites that need the SQL service find the host build's unless told otherwise.
       PIRM_SQL_SERVICE:
