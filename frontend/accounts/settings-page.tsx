@@ -1,5 +1,6 @@
 import { Suspense } from "react";
 import { ExportTab } from "@/spreadsheet/export-tab";
+import { ImportTab } from "@/spreadsheet/import-tab";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/ui/tabs";
 import { AccountsTab } from "./accounts-tab";
 
@@ -22,12 +23,14 @@ function SettingsPage() {
           <TabsContent value="accounts">
             <AccountsTab />
           </TabsContent>
-          {/* The backup and import panels receive their content with the cloud backup and the import. */}
+          {/* The backup panel receives its content with the cloud backup. */}
           <TabsContent value="backup" />
           <TabsContent value="export">
             <ExportTab />
           </TabsContent>
-          <TabsContent value="import" />
+          <TabsContent value="import">
+            <ImportTab />
+          </TabsContent>
         </Suspense>
       </Tabs>
     </div>
