@@ -27,7 +27,6 @@ export const appDb = createAppDb(
 export const writeAtomically = createAtomicWriter({
   batch: (statements) => connected().batch(statements),
 });
-export { toStatement } from "@/storage/atomic-write";
 
 /** Starts a service over an empty data folder and loads the database; stop it after the suite. */
 export async function connectStorage(): Promise<SqlService> {
@@ -41,5 +40,6 @@ export function storedRows(query: string, values: unknown[] = []) {
   return connected().select(query, values);
 }
 
+export { toStatement } from "@/storage/atomic-write";
 export { QueryKeys } from "@/storage/query-keys";
 export * from "@/storage/schema";
