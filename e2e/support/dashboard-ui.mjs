@@ -1,0 +1,213 @@
+// The dashboard in the driven window: an account with a small ledger, the widget editor's
+// fields by their labels, the figures as a user reads them (hovering over bars and slices for
+// their tooltips), and the widgets' rows in the database file.
+import { Origin } from "selenium-webdriver";
+import { waitFor, withTimeout } from "./harness.mjs";
+import { insertAccount, insertTransaction, localDay, sql } from "./records.mjs";
+import { press, stored } from "./transactions-ui.mjs";
+import { find, listClosed, type, waitForText, xpath } from "./window-ui.mjs";
+
+const LIMIT = 15_000;
+
+/** The combobox of the editor's field labelled `label` (the `nth` of them, from 1). */
+export const fieldSelect = (label, nth = 1) =>
+  `(//*[@role="dialog"]//label[normalize-space()="${label}"]/following-sibling::button[@role="combobox"])[${nth}]`;
+
+/** Opens the editor for a new widget from the page's header. */
+export async function openNewWidget(page) {
+  await press(page, xpath.button("Add Widget"));
+  await find(page, xpath.dialog);
+}
+
+export async function chooseField(page, label, option, nth = 1) {
+  await press(page, fieldSelect(label, nth));
+  await press(page, xpath.option(option));
+  await listClosed(page);
+}
+
+export async function nameWidget(page, name) {
+  const path = `//*[@role="dialog"]//input[@placeholder="Name"]`;
+  const input = await find(page, path);
+  await input.clear();
+  await type(page, path, name);
+}
+
+/** Presses "Save" and waits for the dialog to close. */
+export async function saveWidget(page) {
+  await press(page, `//*[@role="dialog"]//button[normalize-space()="Save"]`);
+  await waitFor(() => page.run(() => document.querySelector('[role="dialog"]') === null), LIMIT, "the editor to close");
+}
+
+/** The card of the widget named `name`. */
+export const cardPath = (name) =>
+  `//*[@data-slot="widget-card"][./div[normalize-space()=${JSON.stringify(name)}]]`;
+
+export async function waitForCard(page, name) {
+  return find(page, cardPath(name));
+}
+
+/** Opens the menu of the widget named `name` and chooses `item`. */
+export async function widgetMenu(page, name, item) {
+  await press(page, `${cardPath(name)}//button[@aria-label="Widget menu"]`);
+  await press(page, xpath.menuItem(item));
+}
+
+/** The texts of the widget's body, line by line. */
+export function cardText(page, name) {
+  return page.run(
+    (title) =>
+      [...document.querySelectorAll('[data-slot="widget-card"]')]
+        .find((card) => card.children[1]?.textContent === title)
+        ?.children[2]?.innerText.trim() ?? null,
+    name,
+  );
+}
+
+/** A table widget's body rows, each as its cells' texts. */
+export function tableCells(page, name) {
+  return page.run(
+    (title) =>
+      [
+        ...([...document.querySelectorAll('[data-slot="widget-card"]')]
+          .find((card) => card.children[1]?.textContent === title)
+          ?.querySelectorAll("tbody tr") ?? []),
+      ].map((row) => [...row.children].map((cell) => cell.textContent)),
+    name,
+  );
+}
+
+/**
+ * Moves the pointer over each of the widget's marks (`selector`: bars or sectors) in turn and
+ * reads the tooltip it shows: [heading or series, value] pairs as the tooltip's text lines.
+ */
+export async function tooltips(page, name, selector) {
+  const centres = await waitFor(
+    () =>
+      page.run(
+        (title, marks) => {
+          const card = [...document.querySelectorAll('[data-slot="widget-card"]')].find(
+            (each) => each.children[1]?.textContent === title,
+          );
+          const found = [...(card?.querySelectorAll(marks) ?? [])];
+          if (found.length === 0) return null;
+          return found.map((mark) => {
+            const box = mark.getBoundingClientRect();
+            if (!mark.closest(".recharts-pie-sector")) {
+              return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
+            }
+            // A slice's path runs along its outer arc and then to the pie's centre and back:
+            // aim at two thirds of the way from the centre to the middle of that arc.
+            const total = mark.getTotalLength();
+            const start = mark.getPointAtLength(0);
+            const centre = mark.getPointAtLength(total);
+            let radius = 0;
+            for (let at = total; at > 0; at -= 1) {
+              const point = mark.getPointAtLength(at);
+              if (Math.hypot(point.x - centre.x, point.y - centre.y) < 0.5) continue;
+              radius = Math.hypot(start.x - centre.x, start.y - centre.y);
+              break;
+            }
+            const arc = mark.getPointAtLength((total - 2 * radius) / 2);
+            const matrix = mark.getScreenCTM();
+            const aim = new DOMPoint(
+              centre.x + ((arc.x - centre.x) * 2) / 3,
+              centre.y + ((arc.y - centre.y) * 2) / 3,
+            ).matrixTransform(matrix);
+            return [Math.round(aim.x), Math.round(aim.y)];
+          });
+        },
+        name,
+        selector,
+      ),
+    LIMIT,
+    `the marks ${selector} of ${name}`,
+  );
+  const texts = [];
+  for (const [x, y] of centres) {
+    await withTimeout(
+      page.driver.actions().move({ x, y, origin: Origin.VIEWPORT }).perform(),
+      LIMIT,
+      "moving the pointer",
+    );
+    let seen;
+    await waitFor(
+      async () => {
+        seen = await page.run(
+          (title) =>
+            [...document.querySelectorAll('[data-slot="widget-card"]')]
+              .find((card) => card.children[1]?.textContent === title)
+              ?.querySelector(".recharts-tooltip-wrapper")
+              ?.innerText.trim() ?? "",
+          name,
+        );
+        return seen !== "" && !texts.includes(seen);
+      },
+      LIMIT,
+      `a new tooltip over ${name} at ${x}, ${y}`,
+    );
+    texts.push(seen);
+  }
+  return texts;
+}
+
+/** The widgets stored for the account, by name. */
+export function storedWidgets(world, accountId) {
+  return stored(
+    world,
+    `select name, x, y, width, height, config from widgets where account_id = '${accountId}' order by name`,
+  ).map((row) => ({ ...row, config: JSON.parse(row.config) }));
+}
+
+/**
+ * A new account with its categories and a small ledger of three months, one row temporary. The
+ * (day, order) index spans all accounts: each account's ledger takes orders from `firstOrder`.
+ */
+export async function seedDashboardAccount(page, accountId, name = "Wallet", firstOrder = 0) {
+  await insertAccount(page, accountId, name, "USD");
+  const food = `${accountId}-food`;
+  const rent = `${accountId}-rent`;
+  await sql(page, "insert into categories values (?, ?, null, ?)", [food, "Food", accountId]);
+  await sql(page, "insert into categories values (?, ?, null, ?)", [rent, "Rent", accountId]);
+  const rows = [
+    ["Salary", 2024, 1, 5, 3000, null, "Acme"],
+    ["Groceries", 2024, 1, 9, -120.5, food, "Market"],
+    ["Rent", 2024, 1, 10, -900, rent, "Landlord"],
+    ["Groceries", 2024, 2, 8, -80.25, food, "Market"],
+    ["Rent", 2024, 2, 10, -950, rent, "Landlord"],
+    ["Cinema", 2024, 2, 14, -24, null, null],
+    ["Groceries", 2024, 3, 3, -99.75, food, "Market"],
+    ["Salary", 2024, 3, 5, 3000, null, "Acme"],
+  ];
+  let order = firstOrder;
+  for (const [title, year, month, day, amount, category, payee] of rows) {
+    await insertTransaction(page, {
+      id: `${accountId}-${order}`,
+      title,
+      date: await localDay(page, year, month, day),
+      amount,
+      category_id: category,
+      payee,
+      order: order++,
+      account_id: accountId,
+    });
+  }
+  // Temporary transactions never count in a widget.
+  await insertTransaction(page, {
+    id: `${accountId}-temporary`,
+    title: "Maybe",
+    date: await localDay(page, 2024, 2, 20),
+    amount: -5000,
+    is_temporary: 1,
+    category_id: food,
+    order: order++,
+    account_id: accountId,
+  });
+}
+
+/** Opens the account's dashboard afresh. */
+export async function openDashboard(page, accountId) {
+  await page.open(`/${accountId}`);
+  await find(page, '//h1[normalize-space()="Dashboard"]');
+}
+
+export { press, waitForText };
