@@ -1,4 +1,5 @@
 import { Suspense } from "react";
+import { BackupTab } from "@/backup/backup-tab";
 import { ExportTab } from "@/spreadsheet/export-tab";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/ui/tabs";
 import { AccountsTab } from "./accounts-tab";
@@ -22,8 +23,9 @@ function SettingsPage() {
           <TabsContent value="accounts">
             <AccountsTab />
           </TabsContent>
-          {/* The backup and import panels receive their content with the cloud backup and the import. */}
-          <TabsContent value="backup" />
+          <TabsContent value="backup">
+            <BackupTab />
+          </TabsContent>
           <TabsContent value="export">
             <ExportTab />
           </TabsContent>

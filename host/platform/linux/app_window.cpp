@@ -65,6 +65,8 @@ Result<std::unique_ptr<AppWindow>> AppWindow::create(
     attach_bridge(content, self->view_, options.bridge_token, config.label, std::move(calls));
     for (const std::string& source : options.page_scripts)
         add_app_page_script(content, source);
+    if (options.network_filter != nullptr)
+        webkit_user_content_manager_add_filter(content, options.network_filter);
     g_object_unref(content);
 
     g_signal_connect(self->view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);

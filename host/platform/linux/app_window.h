@@ -10,6 +10,7 @@
 #include <vector>
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitUserContentFilter WebKitUserContentFilter;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -24,6 +25,7 @@ public:
         bool automation; // the view is made for WebDriver to drive
         std::function<void(AppWindow&)> on_destroyed;
         std::vector<std::string> page_scripts; // added after the bridge script, in order
+        WebKitUserContentFilter* network_filter; // applied to every load of the page; may be null
     };
 
     static Result<std::unique_ptr<AppWindow>> create(

@@ -2,7 +2,9 @@
 
 #include "platform/linux/app_scheme.h"
 #include "platform/linux/bridge_transport.h"
+#include "platform/linux/network_filter.h"
 #include "platform/linux/xdg_folders.h"
+#include "context/network_rules.h"
 #include "src/bridge_message.h"
 
 #include <algorithm>
@@ -11,13 +13,20 @@
 namespace pirm {
 namespace {
 
-// Keeps the view's data (local storage among it) and caches in "{identifier}" inside the user's
-// data folder; WebKit creates the folder when it is missing.
-WebKitWebContext* make_web_context(const std::string& identifier)
+// "{identifier}" inside the user's data folder.
+std::string data_folder(const std::string& identifier)
 {
     gchar* path = g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr);
     std::string folder(path);
     g_free(path);
+    return folder;
+}
+
+// Keeps the view's data (local storage among it) and caches in the data folder; WebKit creates
+// the folder when it is missing.
+WebKitWebContext* make_web_context(const std::string& identifier)
+{
+    const std::string folder = data_folder(identifier);
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
         "base-data-directory", folder.c_str(), "base-cache-directory", folder.c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
@@ -42,6 +51,8 @@ void free_function(gpointer data)
 GtkPlatform::~GtkPlatform()
 {
     clean_up();
+    if (network_filter_)
+        webkit_user_content_filter_unref(network_filter_);
     if (web_context_)
         g_object_unref(web_context_);
 }
@@ -56,6 +67,11 @@ Result<> GtkPlatform::create_event_loop(const AppContext& context)
     bridge_token_ = std::move(*token);
 
     web_context_ = make_web_context(context.config.identifier);
+    Result<WebKitUserContentFilter*> filter = compile_network_filter(
+        network_rules(network_origins_), data_folder(context.config.identifier) + "/content-rules");
+    if (!filter)
+        return fail(filter.error().message);
+    network_filter_ = *filter;
     register_app_scheme(web_context_, *context.bundle);
     webkit_web_context_set_automation_allowed(web_context_, automation_);
     if (automation_) {
@@ -92,7 +108,7 @@ void GtkPlatform::dispatch(std::function<void()> fn)
 Result<> GtkPlatform::create_window(const AppContext& context, const WindowConfig& window, CallHandler calls)
 {
     AppWindow::Options options{web_context_, bridge_token_, automation_,
-        [this](AppWindow& closed) { window_destroyed(closed); }, page_scripts_};
+        [this](AppWindow& closed) { window_destroyed(closed); }, page_scripts_, network_filter_};
     Result<std::unique_ptr<AppWindow>> created
         = AppWindow::create(context, window, std::move(calls), std::move(options));
     if (!created)
@@ -128,6 +144,11 @@ void GtkPlatform::add_page_script(std::string script)
     page_scripts_.push_back(std::move(script));
 }
 
+void GtkPlatform::limit_network(std::vector<std::string> origins)
+{
+    network_origins_ = std::move(origins);
+}
+
 void GtkPlatform::watch_pages(std::function<void(std::string_view window)> on_new_page)
 {
     on_new_page_ = std::move(on_new_page);
@@ -135,7 +156,7 @@ void GtkPlatform::watch_pages(std::function<void(std::string_view window)> on_ne
 
 ShellPorts GtkPlatform::shell_ports()
 {
-    return {window_system_, url_launcher_, image_decoder_};
+    return {window_system_, url_launcher_, image_decoder_, credential_store_};
 }
 
 void GtkPlatform::call_page(std::string_view window, std::uint64_t handler, const Json& message)
