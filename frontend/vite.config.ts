@@ -40,5 +40,11 @@ export default defineConfig({
     exclude: ["node_modules/**", "dist/**"],
     // Rendering tests share the machine with the host's build and the other suites.
     testTimeout: 15_000,
+    env: {
+      // Suites that need the SQL service find the host build's unless told otherwise.
+      PIRM_SQL_SERVICE:
+        process.env.PIRM_SQL_SERVICE ??
+        fileURLToPath(new URL("../build/pirm-sql-lines", import.meta.url)),
+    },
   },
 });

@@ -18,13 +18,7 @@ echo "== front-end tests (vitest)"
 
 if [ -f e2e/package.json ]; then
   echo "== end-to-end tests"
-  # The end-to-end tests drive real windows through WebDriver, whose timing under load is not
-  # fully in their hands; a failing run is repeated once and said so, never passed silently.
-  e2e() { (cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" npm test); }
-  if ! e2e; then
-    echo "== end-to-end tests failed; running them once more"
-    e2e || failed+=(e2e)
-  fi
+  (cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" npm test) || failed+=(e2e)
 fi
 
 if ((${#failed[@]})); then

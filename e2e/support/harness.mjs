@@ -5,6 +5,7 @@ import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync } from "node:f
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
+import { test as nodeTest } from "node:test";
 import { fileURLToPath } from "node:url";
 import { Capabilities, WebDriver } from "selenium-webdriver";
 import http from "selenium-webdriver/http/index.js";
@@ -14,6 +15,18 @@ export const repoRoot = resolve(here, "../..");
 export const frontendDist = join(repoRoot, "frontend/dist");
 export const exe = resolve(process.env.PIRM_EXE ?? join(repoRoot, "build/pirm"));
 export const x11Probe = join(dirname(exe), "pirm_x11_probe");
+
+/** How long one test may take, its world's start and end included. */
+export const TEST_LIMIT = 180_000;
+
+/**
+ * node:test's `test`, with a limit of its own for each test: node's --test-timeout bounds a
+ * whole file, so a long file would be cut short whatever its tests took each.
+ */
+export function test(name, options, fn) {
+  if (typeof options === "function") return nodeTest(name, { timeout: TEST_LIMIT }, options);
+  return nodeTest(name, { timeout: TEST_LIMIT, ...options }, fn);
+}
 
 /** Every outside call of a test goes through here, so that a hang fails the test instead. */
 export async function withTimeout(promise, ms, what) {
@@ -243,6 +256,33 @@ export class Page {
         return answer?.value;
       },
     );
+  }
+
+  /**
+   * Loads the page at `path` afresh and waits for the new page: the address alone may already be
+   * the wanted one, and elements found on the old page go stale once it is gone.
+   */
+  async open(path) {
+    const before = await this.run(() => performance.timeOrigin);
+    // The address changes after the script has answered: the page it runs in goes away.
+    await this.run((to) => setTimeout(() => location.assign(to), 0), path);
+    await waitFor(
+      async () => {
+        try {
+          return (
+            (await this.run(
+              (wanted) => location.pathname === wanted && document.getElementById("root") !== null,
+              path,
+            )) && (await this.run(() => performance.timeOrigin)) !== before
+          );
+        } catch {
+          return false; // the old page went away under the script
+        }
+      },
+      20_000,
+      `a new page at ${path}`,
+    );
+    await this.ready();
   }
 
   /** Waits until the page has loaded with its modules run. */

@@ -4,8 +4,8 @@ import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { Key } from "selenium-webdriver";
 import { createWorld, waitFor, withTimeout } from "./harness.mjs";
-import { insertAccount, localDay } from "./records.mjs";
-import { find, press as pressInSight, waitForPath, waitForText } from "./window-ui.mjs";
+import { insertAccount, insertTransaction, localDay } from "./records.mjs";
+import { find, press as pressInSight, waitForText, withElement } from "./window-ui.mjs";
 
 const LIMIT = 15_000;
 
@@ -29,17 +29,15 @@ export async function startAtTransactions(t) {
  * table sideways or a tall dialog down before pressing.
  */
 export async function press(page, path) {
-  const element = await find(page, path);
-  await page.run((target) => target.scrollIntoView({ block: "center", inline: "center" }), element);
+  await withElement(page, path, (element) =>
+    page.run((target) => target.scrollIntoView({ block: "center", inline: "center" }), element),
+  );
   await pressInSight(page, path);
 }
 
 /** Loads the transactions page of the account afresh, as a start at that address would. */
 export async function openTransactions(page, accountId = ACCOUNT) {
-  const path = `/${accountId}/transactions`;
-  // The address changes after the script has answered: the page it runs in goes away.
-  await page.run((to) => setTimeout(() => location.assign(to), 0), path);
-  await waitForPath(page, path);
+  await page.open(`/${accountId}/transactions`);
   await find(page, '//h1[normalize-space()="Transactions"]');
 }
 
@@ -129,3 +127,46 @@ export function daySeconds(page, date) {
   const now = new Date();
   return localDay(page, now.getFullYear(), now.getMonth() + 1, date);
 }
+
+const MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"];
+/** The day `date` of the current month as the table writes it: 05 Mar 2025. */
+export function shownDay(date) {
+  const now = new Date();
+  return `${String(date).padStart(2, "0")} ${MONTHS[now.getMonth()]} ${now.getFullYear()}`;
+}
+
+export const title = (row) => row[1];
+export const titleAndBalance = (row) => [row[1], row[7]];
+
+/** Seeds a ledger that keeps the rule: [title, day of the month, amount] in the order added. */
+export async function seedLedger(page, entries, extra = {}) {
+  const sorted = entries
+    .map((entry, index) => ({ entry, index }))
+    .sort((a, b) => a.entry[1] - b.entry[1] || a.index - b.index);
+  let balance = 0;
+  const orders = new Map();
+  for (const { entry, index } of sorted) {
+    const [name, date, amount] = entry;
+    balance += amount;
+    const order = orders.get(date) ?? 0;
+    orders.set(date, order + 1);
+    await insertTransaction(page, {
+      id: `seed${index}`.padEnd(24, "0"),
+      title: name,
+      date: await daySeconds(page, date),
+      amount,
+      balance,
+      order,
+      account_id: ACCOUNT,
+      ...extra[name],
+    });
+  }
+}
+
+/** Waits until no dialog (or confirmation) is open. */
+export const dialogGone = (page) =>
+  waitFor(
+    () => page.run(() => document.querySelector('[role="dialog"], [role="alertdialog"]') === null),
+    LIMIT,
+    "the dialog to close",
+  );

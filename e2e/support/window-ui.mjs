@@ -26,12 +26,21 @@ export const xpath = {
   input: (placeholder) => `//input[@placeholder=${literal(placeholder)}]`,
 };
 
+const isStale = (error) => error?.name === "StaleElementReferenceError";
+
 /** The one shown element at `path`, once there is one. */
 export async function find(page, path) {
   return waitFor(
     async () => {
       const found = await page.driver.findElements(By.xpath(path));
-      for (const element of found) if (await element.isDisplayed()) return element;
+      for (const element of found) {
+        try {
+          if (await element.isDisplayed()) return element;
+        } catch (error) {
+          // Replaced by a render between the lookup and the look: looked up again.
+          if (!isStale(error)) throw error;
+        }
+      }
       return undefined;
     },
     LIMIT,
@@ -39,9 +48,38 @@ export async function find(page, path) {
   );
 }
 
-/** Whether a press at the element's centre would reach it (no closing layer above it). */
+/**
+ * Runs `act` on the shown element at `path`; when the page replaces the element meanwhile (a
+ * render, a new page), the element is looked up again and `act` runs on the new one.
+ */
+export async function withElement(page, path, act) {
+  const deadline = Date.now() + LIMIT;
+  for (;;) {
+    const element = await find(page, path);
+    try {
+      return await act(element);
+    } catch (error) {
+      if (!isStale(error) || Date.now() > deadline) throw error;
+    }
+  }
+}
+
+/**
+ * Whether a press at the element's centre would reach it: no closing layer above it, and no
+ * opening or closing animation moving it or a box around it (the press would land where it was).
+ */
 function reachable(page, element) {
   return page.run((target) => {
+    const moving = document
+      .getAnimations()
+      .some(
+        (animation) =>
+          animation.playState === "running" &&
+          animation.effect?.getTiming().iterations !== Infinity &&
+          animation.effect?.target instanceof Element &&
+          animation.effect.target.contains(target),
+      );
+    if (moving) return false;
     const box = target.getBoundingClientRect();
     const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
     return hit !== null && target.contains(hit);
@@ -49,14 +87,41 @@ function reachable(page, element) {
 }
 
 export async function press(page, path) {
-  const element = await find(page, path);
-  await waitFor(() => reachable(page, element), LIMIT, `${path} to take a press`);
-  await withTimeout(element.click(), LIMIT, `pressing ${path}`);
+  await withElement(page, path, async (element) => {
+    await waitFor(() => reachable(page, element), LIMIT, `${path} to take a press`);
+    await withTimeout(element.click(), LIMIT, `pressing ${path}`);
+  });
 }
 
 export async function type(page, path, text) {
-  const element = await find(page, path);
-  await withTimeout(element.sendKeys(text), LIMIT, `typing into ${path}`);
+  await withElement(page, path, (element) =>
+    withTimeout(element.sendKeys(text), LIMIT, `typing into ${path}`),
+  );
+}
+
+/**
+ * Waits until no list (a select's, a combobox's) is open and the focus is back on the control
+ * that opened it. A list hands the focus back when its closing animation ends; keys typed before
+ * then would land on that control instead of the next field.
+ */
+export function listClosed(page) {
+  return waitFor(
+    () =>
+      page.run(
+        () =>
+          document.querySelector('[role="listbox"]') === null &&
+          document.activeElement?.getAttribute("role") === "combobox",
+      ),
+    LIMIT,
+    "the list to close and give the focus back",
+  );
+}
+
+/** Chooses `option` in the list that the combobox at `path` opens. */
+export async function choose(page, path, option) {
+  await press(page, path);
+  await press(page, xpath.option(option));
+  await listClosed(page);
 }
 
 /** Waits until the window shows `text` somewhere. */
@@ -118,4 +183,5 @@ export async function chooseCurrency(page, search, code) {
   await press(page, xpath.combobox);
   await type(page, xpath.input("Search currency..."), search);
   await press(page, xpath.option(code));
+  await listClosed(page);
 }

@@ -1,7 +1,6 @@
 import assert from "node:assert/strict";
-import { test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { createWorld, waitFor } from "../support/harness.mjs";
+import { createWorld, test, waitFor } from "../support/harness.mjs";
 import {
   chooseCurrency,
   fieldMessages,
@@ -113,8 +112,7 @@ test("typing abandoned in the account dialog is there when it opens again", asyn
 test("an unknown address shows Not Found beside the sidebar", async (t) => {
   const { page } = await start(t);
   await waitForText(page, "Select an account to get started");
-  // The address changes after the script has answered: the page it runs in goes away.
-  await page.run(() => setTimeout(() => location.assign("/nowhere/to/be/found"), 0));
+  await page.open("/nowhere/to/be/found");
   await waitForText(page, "Not Found");
   assert.equal(
     await page.run(() => document.querySelector('nav img[alt="logo"]') !== null),

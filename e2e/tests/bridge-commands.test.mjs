@@ -1,10 +1,9 @@
 import assert from "node:assert/strict";
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { test } from "node:test";
 import { crc32, deflateSync } from "node:zlib";
 import { By, Key } from "selenium-webdriver";
-import { createWorld, waitFor, withTimeout } from "../support/harness.mjs";
+import { createWorld, test, waitFor, withTimeout } from "../support/harness.mjs";
 
 test("the page's calls are answered by the services or refused with the host's exact texts", async (t) => {
   const world = await createWorld();

@@ -1,10 +1,9 @@
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { createWorld, waitFor } from "../support/harness.mjs";
-import { find, press, type, waitForText, xpath } from "../support/window-ui.mjs";
+import { createWorld, test, waitFor } from "../support/harness.mjs";
+import { choose, find, press, type, waitForText, xpath } from "../support/window-ui.mjs";
 
 const LIMIT = 15_000;
 // A one-pixel PNG image.
@@ -79,7 +78,7 @@ async function addTransaction(page, accountId, categoryId, subCategoryId = null)
 
 /** Opens the account's categories page (a fresh load, so every list is read again). */
 async function openCategories(page, accountId) {
-  await page.run((path) => setTimeout(() => location.assign(path), 0), `/${accountId}/categories`);
+  await page.open(`/${accountId}/categories`);
   await waitFor(
     () => page.run(() => document.querySelector("main h1")?.textContent === "Categories"),
     LIMIT,
@@ -149,8 +148,7 @@ test("adding with an icon and a sub-category, renaming, and removing an icon", a
   await press(page, xpath.button("Add New"));
   await waitForText(page, "Create a new category");
   await press(page, switchPath);
-  await press(page, xpath.combobox);
-  await press(page, xpath.option("Food"));
+  await choose(page, xpath.combobox, "Food");
   await type(page, xpath.input("Category Name"), "Fruit");
   await press(page, xpath.button("Save"));
   await waitForText(page, "Fruit has been added successfully");

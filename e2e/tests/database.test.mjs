@@ -1,8 +1,7 @@
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
-import { test } from "node:test";
-import { createWorld, waitFor } from "../support/harness.mjs";
+import { createWorld, test, waitFor } from "../support/harness.mjs";
 
 /** Runs one select through the page's bridge; answers the rows, or the error text. */
 function select(page, query) {

@@ -1,10 +1,9 @@
 import assert from "node:assert/strict";
 import { execFile, spawn, spawnSync } from "node:child_process";
-import { copyFileSync, mkdirSync, readFileSync, realpathSync, symlinkSync } from "node:fs";
+import { copyFileSync, mkdirSync, readFileSync, realpathSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { test } from "node:test";
 import { promisify } from "node:util";
-import { createWorld, exe, waitFor, withTimeout } from "../support/harness.mjs";
+import { createWorld, exe, test, waitFor, withTimeout } from "../support/harness.mjs";
 
 const signIn = "pirm://auth#access_token=x&expires_in=3599&state=s";
 // A fragment (where the sign-in's token travels) is never written out.
@@ -148,4 +147,57 @@ test("a launch that finds the lock held but nobody listening runs on its own", a
   const window = JSON.parse(await world.probe("describe", program.child.pid));
   assert.equal(window.title, "pirm");
   assert.equal(program.child.exitCode, null, "it keeps running with its own window");
+});
+
+test("a start whose links cannot be registered says so on standard error and runs on", async (t) => {
+  const cases = [
+    {
+      name: "mimeapps.list linked into a read-only file system",
+      prepare: (world) => symlinkSync("/proc/version", join(world.folders.XDG_CONFIG_HOME, "mimeapps.list")),
+      names: /mimeapps\.list|\/proc\/version/,
+    },
+    {
+      name: "a folder in place of mimeapps.list",
+      prepare: (world) => mkdirSync(join(world.folders.XDG_CONFIG_HOME, "mimeapps.list")),
+      names: /mimeapps\.list/,
+    },
+    {
+      name: "a file in place of the desktop entries' folder",
+      prepare: (world) => writeFileSync(join(world.folders.XDG_DATA_HOME, "applications"), ""),
+      names: /applications/,
+    },
+  ];
+  for (const { name, prepare, names } of cases) {
+    await t.test(name, async (t) => {
+      const world = await createWorld();
+      t.after(() => world.close());
+      prepare(world);
+      const program = world.launch();
+      await waitFor(
+        () => program.stderr.includes("cannot register this program as the handler of its links"),
+        15_000,
+        "the failed registration to be reported",
+      );
+      assert.match(program.stderr, names);
+      // A program that had ended its start-up would have no window left to close.
+      await world.probe("close", program.child.pid);
+      const ended = await withTimeout(program.exited, 15_000, "the program to end");
+      assert.deepEqual(ended, { code: 0, signal: null }, program.stderr);
+      assert.doesNotMatch(program.stderr, /Failed to setup app/);
+    });
+  }
+});
+
+test("a launch that a stopped instance does not take ends with a failure and says why", async (t) => {
+  const world = await createWorld();
+  t.after(() => world.close());
+  const first = world.launch();
+  await world.probe("describe", first.child.pid);
+  first.child.kill("SIGSTOP");
+  t.after(() => first.child.kill("SIGCONT"));
+
+  const later = world.launch([signIn]);
+  const ended = await withTimeout(later.exited, 30_000, "the later launch to give up");
+  assert.deepEqual(ended, { code: 101, signal: null });
+  assert.match(later.stderr, /the running instance did not take this launch within 10 s/);
 });

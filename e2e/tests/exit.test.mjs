@@ -1,6 +1,5 @@
 import assert from "node:assert/strict";
-import { test } from "node:test";
-import { createWorld, withTimeout } from "../support/harness.mjs";
+import { createWorld, test, withTimeout } from "../support/harness.mjs";
 
 test("the main window opens as configured and closing it ends the program with status 0", async (t) => {
   const world = await createWorld();

@@ -2,8 +2,7 @@ import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { test } from "node:test";
-import { createWorld, frontendDist } from "../support/harness.mjs";
+import { createWorld, frontendDist, test } from "../support/harness.mjs";
 
 const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
 const file = (path) => readFileSync(join(frontendDist, path));

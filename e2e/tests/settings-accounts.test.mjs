@@ -1,7 +1,6 @@
 import assert from "node:assert/strict";
-import { test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { createWorld, waitFor } from "../support/harness.mjs";
+import { createWorld, test, waitFor } from "../support/harness.mjs";
 import { insertAccount, insertTransaction, select, sql } from "../support/records.mjs";
 import { find, press, storedAccounts, type, waitForPath, waitForText, xpath } from "../support/window-ui.mjs";
 
@@ -14,13 +13,6 @@ const itemButton = (label, name) =>
 
 const listedAccounts = (page) =>
   page.run(() => [...document.querySelectorAll('[data-slot="item-title"]')].map((title) => title.textContent));
-
-/** Moves the window to an address, as typing it would. */
-async function visit(page, path) {
-  // The address changes after the script has answered: the page it runs in goes away.
-  await page.run((path) => setTimeout(() => location.assign(path), 0), path);
-  await waitForPath(page, path);
-}
 
 async function seedAccountWithRecords(page, id, name, currency, day) {
   await insertAccount(page, id, name, currency);
@@ -56,7 +48,7 @@ test("the accounts tab lists, edits and deletes accounts, with everything in the
   await seedAccountWithRecords(page, CASH, "Cash", "USD", 1_710_453_600);
   await seedAccountWithRecords(page, SAVINGS, "Savings", "EUR", 1_710_540_000);
 
-  await visit(page, "/settings");
+  await page.open("/settings");
   await waitFor(async () => (await listedAccounts(page)).length === 2, 15_000, "the account list");
   assert.deepEqual(await listedAccounts(page), ["Cash (USD)", "Savings (EUR)"]);
 
@@ -77,7 +69,7 @@ test("the accounts tab lists, edits and deletes accounts, with everything in the
   );
 
   // On the settings page of the account being deleted.
-  await visit(page, `/${CASH}/settings`);
+  await page.open(`/${CASH}/settings`);
   await press(page, itemButton("Cash (USD)", "Delete"));
   await waitForText(page, "Confirm Delete");
   await waitForText(page, "Are you sure you want to delete Cash (USD)?");

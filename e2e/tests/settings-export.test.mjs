@@ -1,8 +1,7 @@
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { test } from "node:test";
-import { createWorld } from "../support/harness.mjs";
+import { createWorld, test } from "../support/harness.mjs";
 import {
   downloadedFiles,
   downloads,
@@ -13,7 +12,7 @@ import {
   serialOf,
   sql,
 } from "../support/records.mjs";
-import { press, waitForPath, waitForText, xpath } from "../support/window-ui.mjs";
+import { press, waitForText, xpath } from "../support/window-ui.mjs";
 
 const tab = (text) => `//*[@role="tab"][normalize-space()="${text}"]`;
 
@@ -31,8 +30,7 @@ async function start(t, timeZone) {
 }
 
 async function exportFromSettings(page) {
-  await page.run(() => setTimeout(() => location.assign("/settings"), 0));
-  await waitForPath(page, "/settings");
+  await page.open("/settings");
   await press(page, tab("Export"));
   await press(page, xpath.button("Export Data"));
 }

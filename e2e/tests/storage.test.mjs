@@ -1,8 +1,7 @@
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
-import { test } from "node:test";
-import { createWorld, waitFor } from "../support/harness.mjs";
+import { createWorld, test, waitFor } from "../support/harness.mjs";
 
 test("the page's local storage outlives the run, in the program's data folder", async (t) => {
   const world = await createWorld();

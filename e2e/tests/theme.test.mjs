@@ -1,8 +1,7 @@
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { test } from "node:test";
-import { createWorld, sleep, waitFor } from "../support/harness.mjs";
+import { createWorld, sleep, test, waitFor } from "../support/harness.mjs";
 
 const THEME_KEY = "pirm-ui-theme";
 

@@ -1,8 +1,7 @@
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { createWorld, withTimeout } from "../support/harness.mjs";
+import { createWorld, test, withTimeout } from "../support/harness.mjs";
 
 test("the main window shows the page shell under the application origin", async (t) => {
   const world = await createWorld();

@@ -2,6 +2,7 @@
 // before anything that imports it runs, so the page renders nothing until the database is ready.
 import { invoke } from "@/shell/bridge";
 import { createAppDb } from "./app-db";
+import { createAtomicWriter } from "./atomic-write";
 import { createProxyDriver } from "./proxy-driver";
 import { SqlDatabase } from "./sql-client";
 
@@ -20,7 +21,12 @@ const database = await loadDatabase();
 
 export const proxyDriver = createProxyDriver(database);
 export const appDb = createAppDb(proxyDriver);
+/** Runs the statements as one SQLite transaction: every one of them takes effect, or none does. */
+export const writeAtomically = createAtomicWriter(database);
 
+export { toStatement } from "./atomic-write";
+export type { WriteAtomically } from "./atomic-write";
+export type { BatchResult, SqlStatement } from "./sql-client";
 export type { AppDb } from "./app-db";
 export { isSelectStatement } from "./proxy-driver";
 export { QueryKeys } from "./query-keys";

@@ -12,6 +12,15 @@ export interface ExecuteResult {
   lastInsertId: number;
 }
 
+/** One statement with the values bound to its parameters, as execute and select take them. */
+export interface SqlStatement {
+  query: string;
+  values: unknown[];
+}
+
+/** What one statement of a batch answered: its rows when it returns any columns, else its counts. */
+export type BatchResult = ServiceRow[] | ExecuteResult;
+
 /** A database loaded through the host's SQL service. */
 export class SqlDatabase {
   private constructor(
@@ -44,4 +53,25 @@ export class SqlDatabase {
     );
     return { rowsAffected, lastInsertId };
   }
+
+  /**
+   * Runs the statements in order as one SQLite transaction: all of them take effect or none. A
+   * failure names the failing statement's zero-based position ("statement 2: …").
+   */
+  async batch(statements: SqlStatement[]): Promise<BatchResult[]> {
+    const answers = await this.invoke<(ServiceRow[] | [number, number])[]>(
+      "plugin:sql|batch",
+      { db: this.url, statements },
+    );
+    return answers.map(toBatchResult);
+  }
+}
+
+// A statement without columns answers the pair [rowsAffected, lastInsertId]; rows are objects.
+function toBatchResult(answer: ServiceRow[] | [number, number]): BatchResult {
+  if (answer.length === 2 && answer.every((item) => typeof item === "number")) {
+    const [rowsAffected, lastInsertId] = answer;
+    return { rowsAffected, lastInsertId };
+  }
+  return answer as ServiceRow[];
 }

@@ -1,5 +1,5 @@
 import { zodResolver } from "@hookform/resolvers/zod";
-import { act, render, screen } from "@testing-library/react";
+import { act, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { ReactNode } from "react";
 import { useForm, type UseFormReturn } from "react-hook-form";
@@ -101,6 +101,8 @@ describe("form wiring", () => {
   it("after a failed submit marks the field, shows its message and focuses the first invalid field", async () => {
     render(<NameForm />);
     await userEvent.click(screen.getByRole("button", { name: "Save" }));
+    // The resolver answers asynchronously; the message shows once it has.
+    const message = await screen.findByText("Name is required");
 
     const input = nameInput();
     const id = input.id;
@@ -108,7 +110,6 @@ describe("form wiring", () => {
     expect(input.getAttribute("aria-describedby")).toBe(
       `${id}-description ${id}-message`,
     );
-    const message = screen.getByText("Name is required");
     expect(message.id).toBe(`${id}-message`);
     expect(message.dataset.slot).toBe("form-message");
     const label = screen.getByText("Name");
@@ -118,7 +119,9 @@ describe("form wiring", () => {
 
     // Valid again at the next change.
     await userEvent.type(input, "Bank");
-    expect(input.getAttribute("aria-invalid")).toBe("false");
+    await waitFor(() =>
+      expect(input.getAttribute("aria-invalid")).toBe("false"),
+    );
     expect(screen.queryByText("Name is required")).toBeNull();
   });
 
@@ -166,6 +169,8 @@ describe("form wiring", () => {
       />,
     );
     await userEvent.click(screen.getByRole("button", { name: "Save" }));
+    // Once the form has its errors (the resolver answers asynchronously).
+    await screen.findByText("Name is required");
     const picker = screen.getByText("Pick");
     expect(picker.getAttribute("aria-invalid")).toBe("false");
     expect(picker.id).toMatch(/-form-item$/);

@@ -5,13 +5,6 @@
 namespace pirm {
 namespace {
 
-char fold(char c, bool ignore_case)
-{
-    if (ignore_case && c >= 'A' && c <= 'Z')
-        return static_cast<char>(c - 'A' + 'a');
-    return c;
-}
-
 bool is_separator(char c)
 {
     return c == '/' || c == '\\';
@@ -32,8 +25,7 @@ bool wildcard_match(std::string_view pattern, std::string_view text, WildcardOpt
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             star_text = t;
-        } else if (p < pattern.size()
-            && fold(pattern[p], options.ignore_case) == fold(text[t], options.ignore_case)) {
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
             ++p;
             ++t;
         } else if (star != std::string_view::npos

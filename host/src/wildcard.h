@@ -7,8 +7,6 @@ namespace pirm {
 struct WildcardOptions {
     // When false, "*" stops at "/" (and "\"), so it matches within one path segment.
     bool star_crosses_separators = true;
-    // ASCII letters compare without regard to case.
-    bool ignore_case = false;
 };
 
 // Whether the whole text matches the pattern, in which "*" matches any run of characters

@@ -78,7 +78,10 @@ void register_host_services(
     services.add(std::move(deep_link));
     services.add(std::make_unique<CredentialsService>(
         platform.shell_ports().credentials, std::set<std::string, std::less<>>{"google_token"}));
-    hook = [links](ServiceHost& host) { return start_up_hook(*links, host); };
+    hook = [links](ServiceHost& host) {
+        start_up_hook(*links, host, std::cerr);
+        return Result<>();
+    };
 }
 
 // Every call is checked against the context's permission manifest and goes to the service of

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace pirm {
 namespace {
@@ -255,6 +257,99 @@ TEST_F(FileService, ChangesFilesWithinTheScopeOnly)
     EXPECT_FALSE(fs::exists(downloads / "folder"));
     EXPECT_EQ(contents(outside / "secret.txt"), "secret");
     EXPECT_TRUE(fs::exists(root / "other/Downloads"));
+}
+
+TEST_F(FileService, RemovesOnlyWhatTheScopeAdmits)
+{
+    fs::create_directories(downloads / "empty");
+    fs::create_directories(downloads / "full/deeper");
+    std::ofstream(downloads / "full/deeper/kept.txt") << "kept";
+    fs::create_directory_symlink(downloads, root / "home/dl_link");
+    const Json recursive = {{"recursive", true}};
+    auto recursively = [](const std::string& name) {
+        return in_downloads(name, {{"options", {{"baseDir", downloads_base}, {"recursive", true}}}});
+    };
+    struct Case {
+        std::string name;
+        Json args;
+        bool admitted;
+    };
+    const Case cases[] = {
+        {"Downloads itself, recursively", recursively(""), false},
+        {"Downloads by its absolute path", {{"path", downloads.string()}, {"options", recursive}}, false},
+        {"Downloads through a link to it",
+            {{"path", (root / "home/dl_link").string()}, {"options", recursive}}, false},
+        {"Downloads, not recursively", {{"path", downloads.string()}}, false},
+        {"a folder whose entries are outside the scope", recursively("full"), false},
+        {"an empty folder, recursively", recursively("empty"), true},
+        {"a file, recursively", recursively("existing.txt"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto answer = fs_call("remove", c.args);
+        EXPECT_EQ(answer.has_value(), c.admitted) << (answer ? answer->dump() : answer.error().message);
+    }
+    EXPECT_EQ(contents(downloads / "full/deeper/kept.txt"), "kept");
+    EXPECT_TRUE(fs::exists(downloads / "sub"));
+    EXPECT_FALSE(fs::exists(downloads / "empty"));
+    EXPECT_FALSE(fs::exists(downloads / "existing.txt"));
+}
+
+// A link put at a path after its check must not lead the copy elsewhere: another thread keeps
+// swapping a file in Downloads for a link to a file outside while copies run.
+TEST_F(FileService, CopiesBetweenTheFilesThatWereChecked)
+{
+    std::ofstream(downloads / "source.txt") << "public";
+    std::ofstream(downloads / "swapped.txt") << "public";
+    struct Case {
+        std::string name;
+        std::string from;
+        std::string to;
+    };
+    const Case cases[] = {
+        {"the source swapped for a link to a secret", "swapped.txt", "copy.txt"},
+        {"the target swapped for a link to a secret", "source.txt", "swapped.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> done = false;
+        std::thread swapper([&] {
+            const fs::path swapped = downloads / "swapped.txt";
+            const fs::path staged = downloads / ".staged";
+            for (bool link = true; !done; link = !link) {
+                std::error_code ignored;
+                if (link)
+                    fs::create_symlink(outside / "secret.txt", staged, ignored);
+                else
+                    std::ofstream(staged) << "public";
+                fs::rename(staged, swapped, ignored);
+            }
+        });
+        for (int i = 0; i < 1000; ++i) {
+            (void)fs_call("copy_file",
+                {{"fromPath", c.from}, {"toPath", c.to},
+                    {"options", {{"fromPathBaseDir", downloads_base}, {"toPathBaseDir", downloads_base}}}});
+        }
+        done = true;
+        swapper.join();
+        EXPECT_EQ(contents(outside / "secret.txt"), "secret");
+        if (fs::exists(downloads / "copy.txt")) {
+            EXPECT_EQ(contents(downloads / "copy.txt"), "public");
+        }
+    }
+}
+
+TEST_F(FileService, CopyingAFileOntoItselfKeepsIt)
+{
+    fs::create_hard_link(downloads / "existing.txt", downloads / "same.txt");
+    for (const char* to : {"existing.txt", "same.txt"}) {
+        SCOPED_TRACE(to);
+        auto answer = fs_call("copy_file",
+            {{"fromPath", "existing.txt"}, {"toPath", to},
+                {"options", {{"fromPathBaseDir", downloads_base}, {"toPathBaseDir", downloads_base}}}});
+        EXPECT_FALSE(answer.has_value());
+        EXPECT_EQ(contents(downloads / "existing.txt"), "old contents");
+    }
 }
 
 TEST_F(FileService, ReadsLongLinesAcrossItsBuffer)

@@ -25,6 +25,9 @@ protected:
         fs::create_directories(downloads / "sub");
         fs::create_directories(root / "outside");
         fs::create_directories(root / "other/Downloads");
+        // Folders whose names differ from Downloads in letter case alone.
+        fs::create_directories(root / "home/downloads");
+        fs::create_directories(root / "home/DOWNLOADS");
         std::ofstream(downloads / "existing.txt") << "x";
         std::ofstream(downloads / "sub/a.txt") << "x";
         fs::create_directory_symlink(root / "outside", downloads / "link_out");
@@ -61,14 +64,18 @@ TEST_F(FileScope, AdmitsTheDownloadsFolderAndWhatIsDirectlyInIt)
         {dl / "sub", true},
         {dl / "sub/../new.xlsx", true},
         {dl.string() + "//./x.xlsx", true},
-        {root / "HOME/DOWNLOADS/X.XLSX", true}, // letter case is ignored
         {dl / "link_in", true},
         {dl / "sub/a.txt", false}, // a sub-folder's entries are outside
         {dl / "sub/new/deeper.txt", false},
         {dl / "../x.xlsx", false},
         {root / "home/DownloadsX/x.xlsx", false},
         {root / "other/Downloads/x.xlsx", false}, // another user's Downloads
-        {dl / "link_out", false},                 // links lead out of the folder
+        // Linux names are case-sensitive: these are other folders.
+        {root / "home/downloads", false},
+        {root / "home/downloads/x.xlsx", false},
+        {root / "home/DOWNLOADS/x.xlsx", false},
+        {root / "HOME/DOWNLOADS/X.XLSX", false},
+        {dl / "link_out", false}, // links lead out of the folder
         {dl / "link_out/x.xlsx", false},
         {dl / "dangling", false},
         {dl / "link_to_sub", false},

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace pirm {
@@ -31,11 +33,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    std::unique_ptr<InstanceServer> listen(QueuedServiceHost& host, std::vector<HandOver>& received)
+    std::unique_ptr<InstanceServer> listen(QueuedServiceHost& host, std::vector<HandOver>& received,
+        std::chrono::milliseconds deadline = receiver_deadline)
     {
         auto server = InstanceServer::listen(
             socket_path, [&](std::function<void()> fn) { host.dispatch(std::move(fn)); },
-            [&](const HandOver& hand_over) { received.push_back(hand_over); });
+            [&](const HandOver& hand_over) { received.push_back(hand_over); }, deadline);
         EXPECT_TRUE(server) << (server ? "" : server.error().message);
         return server ? std::move(*server) : nullptr;
     }
@@ -147,12 +150,81 @@ TEST_F(InstanceChannelTest, StoppingWhileAHandOverWaitsEndsTheWaitAndLeavesTheSo
         [&] { return send_instance_message(socket_path, hand_over_message, std::string("/|/p") + '\0'); });
     EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     server.reset();
-    EXPECT_EQ(answer.get(), 0u) << "the receiver went away before answering";
+    auto ended = answer.get();
+    ASSERT_FALSE(ended) << "the receiver went away before answering";
+    EXPECT_EQ(ended.error().message, "the running instance ended the exchange without taking this launch");
 
     // The function still queued for the main thread finds the server gone and does nothing.
     ASSERT_TRUE(host.run_one());
     EXPECT_TRUE(received.empty());
     EXPECT_TRUE(fs::exists(socket_path));
+}
+
+// A stopped running instance must not hold a launch, nor a stalled sender the launches behind it.
+TEST_F(InstanceChannelTest, EachEndHoldsTheWholeExchangeToADeadline)
+{
+    using std::chrono::milliseconds;
+    struct Case {
+        std::string name;
+        milliseconds receiver;
+        milliseconds sender;
+        bool main_thread_runs;
+        bool stalled_sender_ahead;
+        std::string failure; // empty: the launch is taken
+    };
+    const Case cases[] = {
+        {"the running instance is stopped", milliseconds(60'000), milliseconds(300), false, false,
+            "the running instance did not take this launch within 0.3 s"},
+        {"the running instance gives up first", milliseconds(200), milliseconds(60'000), false, false,
+            "the running instance ended the exchange without taking this launch"},
+        {"a sender ahead trickles its message", milliseconds(300), milliseconds(60'000), true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QueuedServiceHost host;
+        std::vector<HandOver> received;
+        auto server = listen(host, received, c.receiver);
+        ASSERT_TRUE(server);
+
+        std::atomic<bool> stop_trickling = false;
+        std::thread trickler;
+        if (c.stalled_sender_ahead) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strcpy(address.sun_path, socket_path.c_str());
+            ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            // One byte now and then, never the whole message: no single read ever waits long.
+            trickler = std::thread([fd, &stop_trickling] {
+                const char byte = 0;
+                while (!stop_trickling && ::send(fd, &byte, 1, MSG_NOSIGNAL) == 1)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                ::close(fd);
+            });
+        }
+        auto answer = std::async(std::launch::async, [&] {
+            return send_instance_message(socket_path, hand_over_message, "/w|/opt/pirm|pirm://x", c.sender);
+        });
+        if (c.main_thread_runs) {
+            EXPECT_TRUE(host.run_one());
+        }
+        auto delivered = answer.get();
+        stop_trickling = true;
+        if (trickler.joinable())
+            trickler.join();
+        if (c.failure.empty()) {
+            EXPECT_EQ(delivered, 1u);
+            EXPECT_EQ(received.size(), 1u);
+        } else {
+            ASSERT_FALSE(delivered);
+            EXPECT_EQ(delivered.error().message, c.failure);
+            // A hand-over given up by its receiver does not arrive later.
+            host.run_one(std::chrono::milliseconds(50));
+            if (c.receiver < c.sender) {
+                EXPECT_TRUE(received.empty());
+            }
+        }
+    }
 }
 
 TEST_F(InstanceChannelTest, AnOversizedMessageIsDropped)

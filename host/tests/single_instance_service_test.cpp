@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace pirm {
@@ -33,16 +36,19 @@ protected:
     void TearDown() override { fs::remove_all(root); }
 
     // A service whose hand-overs are recorded and whose end is recorded instead of exiting.
-    std::unique_ptr<SingleInstanceService> service(HandOver launch)
+    std::unique_ptr<SingleInstanceService> service(
+        HandOver launch, SingleInstanceService::Deadlines deadlines = {})
     {
         return std::make_unique<SingleInstanceService>(
-            std::move(launch), [this](const HandOver& h) { received.push_back(h); }, [this] { ++ended; });
+            std::move(launch), [this](const HandOver& h) { received.push_back(h); }, [this] { ++ended; }, err,
+            deadlines);
     }
 
     fs::path root;
     Folders folders;
     std::vector<HandOver> received;
     int ended = 0;
+    std::ostringstream err;
 };
 
 TEST_F(SingleInstanceServiceTest, ALaterLaunchHandsOverAndEnds)
@@ -101,6 +107,95 @@ TEST_F(SingleInstanceServiceTest, ALockHeldWithoutASocketMakesAnIndependentInsta
     EXPECT_EQ(launch->role(), Role::independent);
     EXPECT_FALSE(launch->receives_hand_overs());
     EXPECT_EQ(ended, 0);
+}
+
+TEST_F(SingleInstanceServiceTest, TheLockFileAndTheSocketKeepTheStickyBit)
+{
+    QueuedServiceHost host(folders);
+    auto first = service({"/", {"/opt/pirm"}});
+    ASSERT_TRUE(first->init(Json::object(), host));
+    const auto paths = instance_paths(instance_names(identifier), folders.runtime_dir);
+    for (const std::string& path : {paths.lock, paths.socket}) {
+        SCOPED_TRACE(path);
+        struct stat status {};
+        ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, S_ISVTX | S_IRUSR | S_IWUSR);
+    }
+    first->on_exit();
+}
+
+TEST_F(SingleInstanceServiceTest, ALaunchTheRunningInstanceDoesNotTakeFailsAndSaysWhy)
+{
+    QueuedServiceHost host(folders); // its main thread never runs: the instance is stopped
+    auto first = service({"/", {"/opt/pirm"}});
+    ASSERT_TRUE(first->init(Json::object(), host));
+
+    QueuedServiceHost later_host(folders);
+    auto later = service({"/", {"/opt/pirm", "pirm://x"}}, {.sender = std::chrono::milliseconds(300)});
+    auto started = later->init(Json::object(), later_host);
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error().message, "the running instance did not take this launch within 0.3 s");
+    EXPECT_NE(later->role(), Role::handed_over);
+    EXPECT_EQ(ended, 0);
+    first->on_exit();
+}
+
+// A link at the lock's path cannot be locked; such a launch must not take the socket over from
+// the instance that may be running, and says why.
+TEST_F(SingleInstanceServiceTest, ALockThatCannotBeTakenLeavesTheSocketAlone)
+{
+    const auto paths = instance_paths(instance_names(identifier), folders.runtime_dir);
+    struct Case {
+        std::string name;
+        bool instance_running;
+        Role role;
+    };
+    const Case cases[] = {
+        {"with an instance running, the launch is handed to it", true, Role::handed_over},
+        {"with none, the launch runs on its own", false, Role::independent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folders.runtime_dir);
+        received.clear();
+        ended = 0;
+        err.str("");
+        QueuedServiceHost host(folders);
+        auto first = service({"/", {"/opt/pirm"}});
+        ASSERT_TRUE(first->init(Json::object(), host));
+        if (!c.instance_running)
+            first.reset(); // gone, leaving its socket file behind
+        fs::remove(paths.lock);
+        fs::create_symlink(root / "elsewhere", paths.lock);
+        struct stat socket_before {};
+        ASSERT_EQ(::lstat(paths.socket.c_str(), &socket_before), 0);
+
+        QueuedServiceHost later_host(folders);
+        auto later = service({"/w", {"/opt/pirm", "pirm://x"}});
+        std::thread launch([&] { EXPECT_TRUE(later->init(Json::object(), later_host)); });
+        if (c.instance_running) {
+            EXPECT_TRUE(host.run_one());
+        }
+        launch.join();
+
+        EXPECT_EQ(later->role(), c.role);
+        EXPECT_FALSE(later->receives_hand_overs());
+        EXPECT_EQ(received.size(), c.instance_running ? 1u : 0u);
+        EXPECT_NE(err.str().find("cannot open the lock file " + paths.lock), std::string::npos) << err.str();
+        struct stat socket_after {};
+        ASSERT_EQ(::lstat(paths.socket.c_str(), &socket_after), 0);
+        EXPECT_EQ(socket_after.st_ino, socket_before.st_ino) << "the socket file was replaced";
+        EXPECT_FALSE(fs::exists(root / "elsewhere"));
+        if (c.instance_running) {
+            // The running instance still receives hand-overs.
+            auto next_launch = service({"/", {"/opt/pirm"}});
+            std::thread next([&] { EXPECT_TRUE(next_launch->init(Json::object(), later_host)); });
+            EXPECT_TRUE(host.run_one());
+            next.join();
+            EXPECT_EQ(received.size(), 2u);
+            first->on_exit();
+        }
+    }
 }
 
 TEST_F(SingleInstanceServiceTest, ALaunchInAnotherProcessExitsWithStatusZero)

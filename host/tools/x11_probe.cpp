@@ -17,6 +17,17 @@
 
 namespace {
 
+// Windows of other processes may go away at any moment between listing and querying them; the
+// default handler would end the probe on the BadWindow that follows. Errors are noted instead,
+// and a query that met one counts as failed.
+bool x_error_seen = false;
+
+int note_x_error(Display*, XErrorEvent*)
+{
+    x_error_seen = true;
+    return 0;
+}
+
 long property_cardinal(Display* display, Window window, Atom property, std::vector<unsigned long>& out)
 {
     Atom type = None;
@@ -69,7 +80,7 @@ std::string json_text(const char* text)
     return out + "\"";
 }
 
-void describe(Display* display, Window window)
+std::string describe(Display* display, Window window)
 {
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
@@ -92,11 +103,12 @@ void describe(Display* display, Window window)
             + std::to_string(icon[at + 1]) + "]";
     }
     icons += "]";
-    std::printf("{\"title\":%s,\"width\":%d,\"height\":%d,\"icons\":%s}\n",
-        json_text(name ? reinterpret_cast<char*>(name) : "").c_str(), attributes.width, attributes.height,
-        icons.c_str());
+    std::string text = "{\"title\":" + json_text(name ? reinterpret_cast<char*>(name) : "")
+        + ",\"width\":" + std::to_string(attributes.width)
+        + ",\"height\":" + std::to_string(attributes.height) + ",\"icons\":" + icons + "}\n";
     if (name)
         XFree(name);
+    return text;
 }
 
 void ask_to_close(Display* display, Window window)
@@ -109,7 +121,6 @@ void ask_to_close(Display* display, Window window)
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
 }
 
 } // namespace
@@ -128,8 +139,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pirm_x11_probe: cannot open the display\n");
         return 2;
     }
-    Window window = 0;
-    while (!(window = find_window(display, DefaultRootWindow(display), pid))) {
+    XSetErrorHandler(note_x_error);
+    // A window that went away while it was being read or asked to close is looked for again:
+    // the process may show another.
+    for (;;) {
+        if (Window window = find_window(display, DefaultRootWindow(display), pid)) {
+            // Only errors about the found window count from here on.
+            XSync(display, False);
+            x_error_seen = false;
+            std::string out = action == "describe" ? describe(display, window) : "";
+            if (action != "describe")
+                ask_to_close(display, window);
+            XSync(display, False);
+            if (!x_error_seen) {
+                std::fputs(out.c_str(), stdout);
+                break;
+            }
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             std::fprintf(stderr, "pirm_x11_probe: no visible window of process %lu\n", pid);
             XCloseDisplay(display);
@@ -137,10 +163,6 @@ int main(int argc, char** argv)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (action == "describe")
-        describe(display, window);
-    else
-        ask_to_close(display, window);
     XCloseDisplay(display);
     return 0;
 }

@@ -2,14 +2,17 @@
 // JSON lines, stands in for the bridge so that storage code is tested against real SQLite, real
 // binding rules and the service's own error texts.
 import { spawn } from "node:child_process";
+import { existsSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
-import { describe } from "vitest";
+import { describe, it } from "vitest";
 import type { Invoke } from "../sql-client";
 
-const executable = process.env.PIRM_SQL_SERVICE;
+/** The service's executable; vite.config.ts names the host build's by default. */
+const executable = process.env.PIRM_SQL_SERVICE ?? "";
+const missing = `the SQL service ${executable} is missing: build the host (make build) or set PIRM_SQL_SERVICE to the pirm-sql-lines executable`;
 
 export interface SqlService {
   /** Answers the bridge's "plugin:sql|…" commands; rejects with the service's error text. */
@@ -21,15 +24,16 @@ export interface SqlService {
 }
 
 /**
- * Runs the suite against the SQL service. Without PIRM_SQL_SERVICE the suite is skipped on a
- * developer's machine and fails under CI, where a missing service must not pass unnoticed.
+ * Runs the suite against the SQL service. Without the service the suite fails with one test
+ * that says so: a missing service must never pass unnoticed.
  */
 export function describeWithSqlService(name: string, body: () => void): void {
-  if (!executable && !process.env.CI) {
-    describe.skip(
-      `${name} (skipped: set PIRM_SQL_SERVICE to the pirm-sql-lines executable)`,
-      body,
-    );
+  if (!existsSync(executable)) {
+    describe(name, () => {
+      it("reaches the SQL service", () => {
+        throw new Error(missing);
+      });
+    });
     return;
   }
   describe(name, body);
@@ -37,11 +41,7 @@ export function describeWithSqlService(name: string, body: () => void): void {
 
 /** Starts a service over a fresh, empty data folder. */
 export async function startSqlService(): Promise<SqlService> {
-  if (!executable) {
-    throw new Error(
-      "PIRM_SQL_SERVICE is not set: build pirm-sql-lines and pass its absolute path",
-    );
-  }
+  if (!existsSync(executable)) throw new Error(missing);
   const dataHome = await mkdtemp(join(tmpdir(), "pirm-sql-"));
   const child = spawn(executable, [], {
     env: { ...process.env, XDG_DATA_HOME: dataHome },

@@ -8,17 +8,19 @@
 
 namespace pirm {
 
-Result<> start_up_hook(const DeepLinkService& deep_link, ServiceHost& host)
+void start_up_hook(const DeepLinkService& deep_link, ServiceHost& host, std::ostream& err)
 {
     if (!deep_link.config())
-        return {};
-    auto executable = executable_path();
-    if (!executable)
-        return tl::unexpected(executable.error());
+        return;
     const AppConfig& config = host.context().config;
-    const SchemeHandler handler{
-        config.identifier, config.product_name, *executable, deep_link.config()->schemes};
-    return register_url_schemes(handler, host.folders().data_home, host.folders().config_home);
+    auto registered = executable_path().and_then([&](const std::string& executable) {
+        const SchemeHandler handler{
+            config.identifier, config.product_name, executable, deep_link.config()->schemes};
+        return register_url_schemes(handler, host.folders().data_home, host.folders().config_home);
+    });
+    if (!registered)
+        err << "cannot register this program as the handler of its links: " << registered.error().message
+            << "; links will not reach it\n";
 }
 
 } // namespace pirm

@@ -105,6 +105,39 @@ Result<> FileHandle::truncate(std::uint64_t length)
     return {};
 }
 
+Result<struct stat> FileHandle::status() const
+{
+    if (fd_ < 0)
+        return fail("the file " + path_ + " is closed");
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0)
+        return failure("look at", path_, errno);
+    return status;
+}
+
+Result<> FileHandle::set_mode(mode_t mode)
+{
+    if (fd_ < 0)
+        return fail("the file " + path_ + " is closed");
+    if (::fchmod(fd_, mode) != 0)
+        return failure("set the mode of", path_, errno);
+    return {};
+}
+
+Result<> FileHandle::copy_from(FileHandle& source)
+{
+    std::vector<std::uint8_t> buffer(64 * 1024);
+    for (;;) {
+        auto count = source.read_some(buffer);
+        if (!count)
+            return tl::unexpected(count.error());
+        if (*count == 0)
+            return {};
+        if (auto written = write_all(std::span(buffer).first(*count)); !written)
+            return written;
+    }
+}
+
 void FileHandle::close()
 {
     if (fd_ >= 0)

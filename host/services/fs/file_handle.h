@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace pirm {
@@ -30,6 +31,10 @@ public:
     Result<std::size_t> read_some(std::span<std::uint8_t> buffer);
     Result<std::vector<std::uint8_t>> read_all();
     Result<> truncate(std::uint64_t length);
+    Result<struct stat> status() const;
+    Result<> set_mode(mode_t mode);
+    // Writes every byte left in `source` to this file, from where each stands.
+    Result<> copy_from(FileHandle& source);
     void close();
 
 private:

@@ -31,18 +31,6 @@ fs::path join(const std::vector<std::string>& parts)
     return path;
 }
 
-char fold(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size()
-        && std::equal(
-            prefix.begin(), prefix.end(), text.begin(), [](char a, char b) { return fold(a) == fold(b); });
-}
-
 } // namespace
 
 Result<fs::path> resolve_links(const fs::path& path)
@@ -98,12 +86,27 @@ Result<fs::path> FsScope::admit(const fs::path& path) const
     auto real = resolve_links(path);
     if (!real)
         return real;
-    const std::string text = real->string();
-    auto matches_text = [&](const Json& value) { return matches(value, text); };
-    if (std::any_of(scope_.deny.begin(), scope_.deny.end(), matches_text)
-        || std::none_of(scope_.allow.begin(), scope_.allow.end(), matches_text))
+    if (!covers(*real))
         return fail("forbidden path: " + path.string());
     return real;
+}
+
+bool FsScope::covers(const fs::path& real_path) const
+{
+    const std::string text = real_path.string();
+    auto matches_text = [&](const Json& value) { return matches(value, text); };
+    return std::none_of(scope_.deny.begin(), scope_.deny.end(), matches_text)
+        && std::any_of(scope_.allow.begin(), scope_.allow.end(), matches_text);
+}
+
+bool FsScope::is_root(const fs::path& real_path) const
+{
+    return std::any_of(variables_.begin(), variables_.end(), [&](const auto& variable) {
+        if (variable.second.empty())
+            return false;
+        auto folder = resolve_links(variable.second);
+        return folder && *folder == real_path;
+    });
 }
 
 // A folder variable is replaced by the folder's real location taken as plain text, so a "*"
@@ -123,12 +126,12 @@ bool FsScope::matches(const Json& value, const std::string& real_path) const
         if (!folder)
             return false;
         const std::string prefix = folder->string();
-        if (!starts_with_ignoring_case(text, prefix))
+        if (!text.starts_with(prefix))
             return false;
         text.remove_prefix(prefix.size());
         pattern.erase(0, end == std::string::npos ? pattern.size() : end);
     }
-    return wildcard_match(pattern, text, {.star_crosses_separators = false, .ignore_case = true});
+    return wildcard_match(pattern, text, {.star_crosses_separators = false});
 }
 
 } // namespace pirm

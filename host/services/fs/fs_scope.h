@@ -16,7 +16,8 @@ Result<std::filesystem::path> resolve_links(const std::filesystem::path& path);
 
 // Which paths the file service may touch. Scope values are {"path": pattern} records; a
 // pattern may begin with a folder variable ("$DOWNLOAD"), its "*" stays within one path
-// segment, and letters compare without regard to case.
+// segment, and letters compare exactly: Linux file names are case-sensitive, so "~/downloads"
+// is another folder than "~/Downloads".
 class FsScope {
 public:
     FsScope(Scope scope, const Folders& folders);
@@ -24,6 +25,12 @@ public:
     // The real location of the path when it is inside the scope, else the file service's
     // refusal. Callers work on the answered path, which is the one that was checked.
     Result<std::filesystem::path> admit(const std::filesystem::path& path) const;
+
+    // Whether a real location (links already resolved) is inside the scope.
+    bool covers(const std::filesystem::path& real_path) const;
+
+    // Whether a real location is the folder a folder variable stands for (Downloads itself).
+    bool is_root(const std::filesystem::path& real_path) const;
 
 private:
     bool matches(const Json& value, const std::string& real_path) const;

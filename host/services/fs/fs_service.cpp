@@ -10,7 +10,9 @@
 
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 namespace pirm {
 namespace {
@@ -279,6 +281,10 @@ Result<Json> FsService::read_text_file_lines_next(const Invocation& call)
         [](const std::optional<std::string>& line) { return line ? Json(*line) : Json(); });
 }
 
+// A recursive remove takes only what the scope admits: every entry below the path is checked
+// before anything goes, and each is then removed on its own (children first), so an entry that
+// appears meanwhile makes its folder's removal fail instead of going with it. The folder the
+// scope is rooted in is never removed.
 Result<Json> FsService::remove(const Invocation& call) const
 {
     auto path = admitted(call.args);
@@ -290,9 +296,27 @@ Result<Json> FsService::remove(const Invocation& call) const
     auto recursive = flag_arg(*options, "recursive", false);
     if (!recursive)
         return tl::unexpected(recursive.error());
+    if (scope_->is_root(*path))
+        return fail("forbidden path: " + path->string() + " is the root of the file scope");
     std::error_code error;
-    const bool removed = *recursive ? fs::remove_all(*path, error) > 0 : fs::remove(*path, error);
-    if (!error && !removed)
+    std::vector<fs::path> entries;
+    if (*recursive && fs::symlink_status(*path, error).type() == fs::file_type::directory) {
+        for (fs::recursive_directory_iterator it(*path, error), end; !error && it != end;
+             it.increment(error)) {
+            if (!scope_->covers(it->path()))
+                return fail("forbidden path: " + it->path().string());
+            entries.push_back(it->path());
+        }
+        if (error)
+            return failure("read the folder", *path, error);
+    }
+    // Entries come folder before contents; removing them in reverse takes contents first.
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        if (!fs::remove(*entry, error) || error)
+            return failure(
+                "remove", *entry, error ? error : std::make_error_code(std::errc::no_such_file_or_directory));
+    }
+    if (!fs::remove(*path, error) && !error)
         error = std::make_error_code(std::errc::no_such_file_or_directory);
     if (error)
         return failure("remove", *path, error);
@@ -314,6 +338,8 @@ Result<Json> FsService::rename(const Invocation& call) const
     return Json();
 }
 
+// Both files are opened without following a link in their last segment, and the bytes go
+// between the two descriptors, so a link put in place after the scope check leads nowhere.
 Result<Json> FsService::copy_file(const Invocation& call) const
 {
     auto from = admitted(call.args, "fromPath", "fromPathBaseDir");
@@ -322,11 +348,28 @@ Result<Json> FsService::copy_file(const Invocation& call) const
     auto to = admitted(call.args, "toPath", "toPathBaseDir");
     if (!to)
         return tl::unexpected(to.error());
-    std::error_code error;
-    fs::copy_file(*from, *to, fs::copy_options::overwrite_existing, error);
-    if (error)
-        return failure("copy", *from, error);
-    return Json();
+    // Non-blocking, so that a pipe at the source's path cannot hold the call while it is opened.
+    auto source = FileHandle::open(*from, O_RDONLY | O_NONBLOCK);
+    if (!source)
+        return tl::unexpected(source.error());
+    auto source_status = source->status();
+    if (!source_status)
+        return tl::unexpected(source_status.error());
+    if (!S_ISREG(source_status->st_mode))
+        return fail("failed to copy " + from->string() + ": not a regular file");
+    auto target = FileHandle::open(*to, O_WRONLY | O_CREAT);
+    if (!target)
+        return tl::unexpected(target.error());
+    auto target_status = target->status();
+    if (!target_status)
+        return tl::unexpected(target_status.error());
+    // Emptying the target first would lose the source when both are the same file.
+    if (target_status->st_dev == source_status->st_dev && target_status->st_ino == source_status->st_ino)
+        return fail("failed to copy " + from->string() + ": it is the same file as " + to->string());
+    return target->truncate(0)
+        .and_then([&] { return target->copy_from(*source); })
+        .and_then([&] { return target->set_mode(source_status->st_mode & 0777); })
+        .map([] { return Json(); });
 }
 
 Result<Json> FsService::truncate(const Invocation& call) const

@@ -20,10 +20,13 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     State state() const { return m_state; }
+    // Why the lock is unavailable; empty in the other states.
+    const std::string& failure() const { return m_failure; }
 
 private:
     int m_fd = -1;
     State m_state = State::unavailable;
+    std::string m_failure;
 };
 
 // Creates the folder, readable by its owner alone, when it is missing.

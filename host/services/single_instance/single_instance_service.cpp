@@ -10,11 +10,13 @@
 
 namespace pirm {
 
-SingleInstanceService::SingleInstanceService(
-    HandOver launch, OnSecondLaunch on_second_launch, EndProcess end_process)
+SingleInstanceService::SingleInstanceService(HandOver launch, OnSecondLaunch on_second_launch,
+    EndProcess end_process, std::ostream& err, Deadlines deadlines)
     : m_launch(std::move(launch))
     , m_on_second_launch(std::move(on_second_launch))
     , m_end_process(std::move(end_process))
+    , m_err(err)
+    , m_deadlines(deadlines)
 {
 }
 
@@ -25,28 +27,37 @@ Result<> SingleInstanceService::init(const Json&, ServiceHost& host)
     const InstancePaths paths = instance_paths(instance_names(host.context().config.identifier), runtime_dir);
 
     auto lock = std::make_unique<InstanceLock>(paths.lock);
-    if (lock->state() == InstanceLock::State::held_elsewhere) {
-        if (send_instance_message(paths.socket, hand_over_message, build_hand_over_payload(m_launch))) {
-            m_role = Role::handed_over;
-            m_end_process();
-            return {};
-        }
-        // The running instance has its lock but not yet its socket (or lost it): this launch
-        // runs on its own and can receive nothing.
-        m_role = Role::independent;
+    if (lock->state() == InstanceLock::State::owned) {
+        m_role = Role::first;
+        m_lock = std::move(lock);
+        auto server = InstanceServer::listen(
+            paths.socket, [&host](std::function<void()> fn) { host.dispatch(std::move(fn)); },
+            m_on_second_launch, m_deadlines.receiver);
+        // A socket that cannot be made leaves this instance without hand-overs, as if it had none.
+        if (server)
+            m_server = std::move(*server);
         return {};
     }
 
-    // Without a lock file to hold, this still counts as the first instance.
-    m_role = Role::first;
-    if (lock->state() == InstanceLock::State::owned)
-        m_lock = std::move(lock);
-    auto server = InstanceServer::listen(
-        paths.socket, [&host](std::function<void()> fn) { host.dispatch(std::move(fn)); },
-        m_on_second_launch);
-    // A socket that cannot be made leaves this instance without hand-overs, as if it had none.
-    if (server)
-        m_server = std::move(*server);
+    // Without the lock this launch cannot tell whether an instance runs, so it must not touch the
+    // socket: it hands over to whoever listens there.
+    if (lock->state() == InstanceLock::State::unavailable)
+        m_err << "single instance: " << lock->failure() << "; handing over to a running instance if any\n";
+    auto answer = send_instance_message(
+        paths.socket, hand_over_message, build_hand_over_payload(m_launch), m_deadlines.sender);
+    if (!answer)
+        return tl::unexpected(answer.error());
+    if (*answer) {
+        m_role = Role::handed_over;
+        m_end_process();
+        return {};
+    }
+    // The running instance has its lock but not yet its socket (or lost it), or nothing could be
+    // locked: this launch runs on its own and can receive nothing.
+    if (lock->state() == InstanceLock::State::unavailable)
+        m_err << "single instance: nobody to hand over to; this instance runs on its own and receives no "
+                 "hand-overs\n";
+    m_role = Role::independent;
     return {};
 }
 

@@ -1,0 +1,89 @@
+import assert from "node:assert/strict";
+import { Key } from "selenium-webdriver";
+import { test, withTimeout } from "../support/harness.mjs";
+import {
+  addThroughDialog,
+  openTransactions,
+  press,
+  seedLedger,
+  shownDay,
+  startAtTransactions,
+  storedLedger,
+  title,
+  waitForRows,
+} from "../support/transactions-ui.mjs";
+import { find, waitForText } from "../support/window-ui.mjs";
+
+test("transactions recorded on several days are listed newest first with the running balance the ledger stores", async (t) => {
+  const { world, page } = await startAtTransactions(t);
+  await waitForText(page, "No transactions found.");
+
+  await addThroughDialog(page, { title: "Salary", date: 2, amount: 100, payee: "Work" });
+  await addThroughDialog(page, { title: "Coffee", date: 1, amount: -30.25 });
+  await addThroughDialog(page, { title: "Lunch", date: 2, amount: 5 });
+  await addThroughDialog(page, { title: "Refund", date: 3, amount: 0 });
+
+  await waitForRows(page, [
+    [shownDay(3), "Refund", "--", "--", "--", "", "$0.00", "$74.75"],
+    [shownDay(2), "Lunch", "--", "--", "--", "", "$5.00", "$74.75"],
+    [shownDay(2), "Salary", "--", "--", "Work", "", "$100.00", "$69.75"],
+    [shownDay(1), "Coffee", "--", "--", "--", "", "-$30.25", "-$30.25"],
+  ]);
+  assert.deepEqual(storedLedger(world), [
+    ["Coffee", 1, 0, -30.25],
+    ["Salary", 2, 0, 69.75],
+    ["Lunch", 2, 1, 74.75],
+    ["Refund", 3, 0, 74.75],
+  ]);
+  // Amounts above zero are green, below zero in the destructive colour, zero and balances plain.
+  const colours = await page.run(() =>
+    [...document.querySelectorAll("tbody tr[data-index]")].map((row) =>
+      [6, 7].map((cell) => getComputedStyle(row.children[cell].querySelector("span")).color),
+    ),
+  );
+  const plain = colours[0][0];
+  assert.deepEqual(
+    colours.map(([amount, balance]) => [amount === plain, balance === plain]),
+    [
+      [true, true],
+      [false, true],
+      [false, true],
+      [false, true],
+    ],
+  );
+  assert.notEqual(colours[1][0], colours[3][0]);
+});
+
+test("a header click sorts the loaded rows, and a Shift click adds a further column", async (t) => {
+  const { page } = await startAtTransactions(t);
+  await seedLedger(page, [
+    ["b", 1, 7],
+    ["A", 2, 5],
+    ["c", 3, -1],
+    ["B", 4, 5],
+  ]);
+  await openTransactions(page);
+  await waitForRows(page, ["B", "c", "A", "b"], title);
+  const header = (name) => `//th//button[normalize-space()="${name}"]`;
+
+  await press(page, header("Amount"));
+  await waitForRows(page, ["b", "B", "A", "c"], title);
+  const titleHeader = await find(page, header("Title"));
+  await page.run((target) => target.scrollIntoView({ inline: "center" }), titleHeader);
+  const shiftClick = page.driver.actions().keyDown(Key.SHIFT).click(titleHeader).keyUp(Key.SHIFT);
+  await withTimeout(shiftClick.perform(), 15_000, "a Shift click on Title");
+  await waitForRows(page, ["b", "A", "B", "c"], title);
+  assert.deepEqual(
+    await page.run(() =>
+      [...document.querySelectorAll("th[aria-sort]")].map((th) => [th.innerText.trim(), th.getAttribute("aria-sort")]),
+    ),
+    [
+      ["Title", "ascending"],
+      ["Amount", "descending"],
+    ],
+  );
+
+  // A plain click replaces the sort: the amount's order is gone.
+  await press(page, header("Title"));
+  await waitForRows(page, ["c", "B", "b", "A"], title);
+});
