@@ -35,13 +35,14 @@ export function openedAddresses(world) {
   return existsSync(file) ? readFileSync(file, "utf8").split("\n").filter(Boolean) : [];
 }
 
-export async function startBackupWorld(t, { secretService = true } = {}) {
+/** `atEnd` is handed each clean-up, to run when the test ends (a test's `t.after`). */
+export async function startBackupWorld(atEnd, { secretService = true } = {}) {
   const world = await createWorld();
-  t.after(() => world.close());
+  atEnd(() => world.close());
   world.env.PIRM_EXE = e2eExe;
-  if (secretService) t.after(await startSecretService(world));
+  if (secretService) atEnd(await startSecretService(world));
   const standin = await startStandin();
-  t.after(() => standin.close());
+  atEnd(() => standin.close());
   installNotingBrowser(world);
   const page = await world.drive();
   await page.ready();

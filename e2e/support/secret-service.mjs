@@ -28,8 +28,9 @@ export async function startSessionBus(world) {
 </busconfig>
 `,
   );
+  // Its standard error only says that it may not raise its limit of open files.
   const bus = spawn("dbus-daemon", ["--config-file", config, "--nofork", "--print-address=1"], {
-    stdio: ["ignore", "pipe", "inherit"],
+    stdio: ["ignore", "pipe", "ignore"],
   });
   let printed = "";
   bus.stdout.on("data", (chunk) => (printed += chunk));

@@ -2,8 +2,7 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
-import { test } from "node:test";
-import { waitFor } from "../support/harness.mjs";
+import { test, waitFor } from "../support/harness.mjs";
 import { insertAccount, insertTransaction, select, sql } from "../support/records.mjs";
 import { storedItemLabels } from "../support/secret-service.mjs";
 import {
@@ -41,14 +40,28 @@ async function putRecords(page) {
     "wid1", "Spent", 0, 0, 4, 2, JSON.stringify({ type: "Card", name: "Spent", filters: [], displayValue: "Sum" }), "acc1"]);
 }
 
+// The widget's configuration as a backup carries it: in the normal form of a widget configuration.
+const normalConfig = { type: "Card", filters: [], convertToAbsolute: false, displayValue: "Sum", sortByColumns: [] };
+
+/** Every row as a restore brings it back: the widget's configuration in its normal form. */
+async function everyRowRestored(page) {
+  const rows = await everyRow(page);
+  rows.widgets = rows.widgets.map((widget) => ({ ...widget, config: JSON.stringify(normalConfig) }));
+  return rows;
+}
+
 async function signedIn(world, page, standin) {
   await openBackupTab(page);
   await signIn(world, page, standin);
   await waitForText(page, "Google Drive Status: Signed In");
 }
 
-async function backUp(page, button) {
+/** Presses the backup's button; waits until the drive has the upload and the tab says so. */
+async function backUp(page, standin, button) {
+  const uploads = () => standin.requests.filter((request) => request.path.startsWith("/upload/")).length;
+  const before = uploads();
   await press(page, xpath.button(button));
+  await waitFor(() => uploads() > before, 15_000, "the upload to reach the drive");
   await waitForText(page, "Data backed up successfully");
   await find(page, xpath.button("Update Backup"));
 }
@@ -74,7 +87,7 @@ function filesHolding(folder, text) {
 }
 
 test("signing in through a second launch, then creating and updating the backup; the token is kept only in the Secret Service", async (t) => {
-  const { world, page, standin } = await startBackupWorld(t);
+  const { world, page, standin } = await startBackupWorld((end) => t.after(end));
   await putRecords(page);
   await openBackupTab(page);
   await waitForText(page, "Google Drive Status: Not Signed In");
@@ -90,7 +103,7 @@ test("signing in through a second launch, then creating and updating the backup;
   await waitForText(page, "Google Drive Status: Signed In");
   await waitForText(page, "No backup found");
 
-  await backUp(page, "Create Backup");
+  await backUp(page, standin, "Create Backup");
   await waitForText(page, "Backup Found");
   assert.equal(standin.files.length, 1);
   const [file] = standin.files;
@@ -106,7 +119,7 @@ test("signing in through a second launch, then creating and updating the backup;
     date: "2024-03-14T22:00:00.000Z", payee: "Baker", isTemporary: true, amount: -2.5, balance: -2.5, order: 0,
     categoryId: "cat1", subCategoryId: "sub1" });
   assert.deepEqual(document[0].widgets, [{ id: "wid1", name: "Spent", x: 0, y: 0, width: 4, height: 2,
-    config: { type: "Card", filters: [], convertToAbsolute: false, displayValue: "Sum", sortByColumns: [] } }]);
+    config: normalConfig }]);
   const token = [...standin.tokens][0];
   const driveCalls = standin.requests.filter((request) => request.path !== "/o/oauth2/v2/auth" && request.method !== "OPTIONS");
   assert.ok(driveCalls.length >= 2);
@@ -115,7 +128,7 @@ test("signing in through a second launch, then creating and updating the backup;
   // A second backup replaces the content of the same file.
   await insertTransaction(page, { id: "tx4", title: "Later", date: 1710626400, amount: 1, balance: 4, account_id: "acc2" });
   const firstTime = file.modifiedTime;
-  await backUp(page, "Update Backup");
+  await backUp(page, standin, "Update Backup");
   assert.equal(standin.files.length, 1);
   assert.ok(file.modifiedTime > firstTime);
   assert.match(file.content.toString("utf8"), /^--\S+\r\n/, "the update's body is kept as it was sent");
@@ -139,12 +152,12 @@ test("signing in through a second launch, then creating and updating the backup;
 });
 
 test("restoring into an emptied database brings back every record, from a created and from an updated file", async (t) => {
-  const { world, page, standin } = await startBackupWorld(t);
+  const { world, page, standin } = await startBackupWorld((end) => t.after(end));
   await putRecords(page);
-  const stored = await everyRow(page);
+  const stored = await everyRowRestored(page);
   await signedIn(world, page, standin);
   await waitForText(page, "No backup found");
-  await backUp(page, "Create Backup");
+  await backUp(page, standin, "Create Backup");
   assert.ok(standin.files[0].content.toString("utf8").startsWith("["), "the drive keeps the bare document");
 
   await sql(page, "delete from accounts");
@@ -152,7 +165,7 @@ test("restoring into an emptied database brings back every record, from a create
   await waitForText(page, "Backup restored.");
   assert.deepEqual(await everyRow(page), stored);
 
-  await backUp(page, "Update Backup");
+  await backUp(page, standin, "Update Backup");
   assert.ok(standin.files[0].content.toString("utf8").startsWith("--"), "the drive keeps the multipart body");
   await sql(page, "delete from accounts");
   await restore(page);
@@ -162,10 +175,10 @@ test("restoring into an emptied database brings back every record, from a create
 });
 
 test("a refused restore leaves the data as it was and the confirmation open", async (t) => {
-  const { world, page, standin } = await startBackupWorld(t);
+  const { world, page, standin } = await startBackupWorld((end) => t.after(end));
   await putRecords(page);
   await signedIn(world, page, standin);
-  await backUp(page, "Create Backup");
+  await backUp(page, standin, "Create Backup");
   const stored = await everyRow(page);
   const document = JSON.parse(standin.files[0].content.toString("utf8"));
   // The first account's transaction names a category of the second account, inserted later.
@@ -189,7 +202,7 @@ test("a refused restore leaves the data as it was and the confirmation open", as
 });
 
 test("an answer carrying another state value is refused and nothing is kept", async (t) => {
-  const { world, page, standin } = await startBackupWorld(t);
+  const { world, page, standin } = await startBackupWorld((end) => t.after(end));
   await openBackupTab(page);
   standin.answerWith.state = "forged-state";
   await signIn(world, page, standin);
@@ -199,7 +212,7 @@ test("an answer carrying another state value is refused and nothing is kept", as
 });
 
 test("without a Secret Service the tab says the sign-in cannot be kept; the page reaches no host but the drive's", async (t) => {
-  const { page, standin } = await startBackupWorld(t, { secretService: false });
+  const { page, standin } = await startBackupWorld((end) => t.after(end), { secretService: false });
   await openBackupTab(page);
   await waitForText(page, "The sign-in cannot be kept");
   await waitForText(page, "No credential store is available");

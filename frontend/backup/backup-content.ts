@@ -44,7 +44,9 @@ function indexOfBytes(
 }
 
 function startsWithAt(bytes: Uint8Array, pattern: Uint8Array, at: number) {
-  return indexOfBytes(bytes.subarray(at, at + pattern.length), pattern, 0) === 0;
+  return (
+    indexOfBytes(bytes.subarray(at, at + pattern.length), pattern, 0) === 0
+  );
 }
 
 /** The texts of the parts of a multipart body delimited by "--" and `boundary`, in order. */

@@ -12,9 +12,7 @@ import type {
   Widget,
 } from "@/storage";
 
-const recordId = z
-  .string()
-  .regex(/^[a-z0-9]+$/, "Invalid record identifier");
+const recordId = z.string().regex(/^[a-z0-9]+$/, "Invalid record identifier");
 const instant = z.iso
   .datetime({ offset: true, message: "Invalid date" })
   .transform((text) => new Date(text).toISOString());

@@ -17,7 +17,7 @@ export const backupLookupQueryOptions = (
   record: StoredToken | null,
 ) =>
   queryOptions({
-    queryKey: ["backup", record],
+    queryKey: ["backup", apiHost, record],
     queryFn: () =>
       record?.accessToken
         ? lookUpBackup({ apiHost, accessToken: record.accessToken })

@@ -127,7 +127,9 @@ export function BackupTab() {
         <Alert variant="destructive">
           <CircleAlertIcon />
           <AlertTitle>The sign-in cannot be kept</AlertTitle>
-          <AlertDescription>{failureMessage(recordQuery.error, "")}</AlertDescription>
+          <AlertDescription>
+            {failureMessage(recordQuery.error, "")}
+          </AlertDescription>
         </Alert>
       )}
       {status === "Signed In" ? (

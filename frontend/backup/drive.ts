@@ -14,7 +14,8 @@ export interface Drive {
   accessToken: string;
 }
 
-export const backupFailed = "An error occurred while trying to create a backup.";
+export const backupFailed =
+  "An error occurred while trying to create a backup.";
 
 const fileList = z.object({
   files: z.array(
@@ -95,7 +96,10 @@ export async function updateBackup(
 ): Promise<void> {
   const body = new FormData();
   for (const piece of splitIntoParts(document)) {
-    body.append("file", jsonFile(piece as Uint8Array<ArrayBuffer>, "media.json"));
+    body.append(
+      "file",
+      jsonFile(piece as Uint8Array<ArrayBuffer>, "media.json"),
+    );
   }
   await sendUpload(
     `${drive.apiHost}/upload/drive/v3/files/${encodeURIComponent(fileId)}`,

@@ -21,7 +21,9 @@ declare global {
 export function googleSettings(): GoogleSettings {
   const settings = window.__PIRM_GOOGLE__;
   if (!settings) {
-    throw new Error("The program's Google settings are not available in this page");
+    throw new Error(
+      "The program's Google settings are not available in this page",
+    );
   }
   return settings;
 }

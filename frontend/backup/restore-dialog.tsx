@@ -33,7 +33,9 @@ export function RestoreDialog({
           </AlertDialogDescription>
         </AlertDialogHeader>
         <p>
-          <strong>Restoring backup will cause all data to be overwritten.</strong>
+          <strong>
+            Restoring backup will cause all data to be overwritten.
+          </strong>
           {" It is recommended to export your data first."}
         </p>
         <p>Are you sure you want to proceed?</p>

@@ -12,7 +12,7 @@ import {
   transactions,
   widgets,
 } from "@/storage";
-import type { SqlStatement } from "@/storage/sql-client";
+import type { SqlStatement } from "@/storage";
 import type { BackupDocument } from "./backup-document";
 
 export const maxBoundValues = 32766;

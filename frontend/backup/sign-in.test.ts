@@ -13,7 +13,9 @@ describe("reading the provider's answer", () => {
   it("stores the token with the instant it expires", () => {
     expect(
       readSignInAnswer(
-        answer("access_token=ya29.a&token_type=Bearer&expires_in=3599&state=s1"),
+        answer(
+          "access_token=ya29.a&token_type=Bearer&expires_in=3599&state=s1",
+        ),
         "s1",
         now,
       ),
@@ -22,36 +24,84 @@ describe("reading the provider's answer", () => {
 
   it.each([
     ["no URL at all", [], "s1"],
-    ["a payload that is no list", "pirm://auth#access_token=t&expires_in=1&state=s1", "s1"],
-    ["a URL without #", ["pirm://auth?access_token=t&expires_in=1&state=s1"], "s1"],
+    [
+      "a payload that is no list",
+      "pirm://auth#access_token=t&expires_in=1&state=s1",
+      "s1",
+    ],
+    [
+      "a URL without #",
+      ["pirm://auth?access_token=t&expires_in=1&state=s1"],
+      "s1",
+    ],
     ["an empty fragment", ["pirm://auth#"], "s1"],
     ["no access_token", answer("expires_in=3599&state=s1"), "s1"],
-    ["an empty access_token", answer("access_token=&expires_in=3599&state=s1"), "s1"],
+    [
+      "an empty access_token",
+      answer("access_token=&expires_in=3599&state=s1"),
+      "s1",
+    ],
     ["no expires_in", answer("access_token=t&state=s1"), "s1"],
     ["expires_in 0", answer("access_token=t&expires_in=0&state=s1"), "s1"],
-    ["expires_in not a number", answer("access_token=t&expires_in=soon&state=s1"), "s1"],
-    ["expires_in hexadecimal", answer("access_token=t&expires_in=0x10&state=s1"), "s1"],
+    [
+      "expires_in not a number",
+      answer("access_token=t&expires_in=soon&state=s1"),
+      "s1",
+    ],
+    [
+      "expires_in hexadecimal",
+      answer("access_token=t&expires_in=0x10&state=s1"),
+      "s1",
+    ],
     ["another state", answer("access_token=t&expires_in=3599&state=s0"), "s1"],
     ["no state", answer("access_token=t&expires_in=3599"), "s1"],
-    ["no request made", answer("access_token=t&expires_in=3599&state=s1"), null],
-    ["the fields after a second #", ["pirm://auth#state=s1#access_token=t&expires_in=9"], "s1"],
+    [
+      "no request made",
+      answer("access_token=t&expires_in=3599&state=s1"),
+      null,
+    ],
+    [
+      "the fields after a second #",
+      ["pirm://auth#state=s1#access_token=t&expires_in=9"],
+      "s1",
+    ],
   ])("refuses %s", (_, urls, latest) => {
     expect(readSignInAnswer(urls, latest, now)).toBeNull();
   });
 
   it.each([
-    ["decodes + and percent-escapes", "access_token=a+b%2Fc&expires_in=60&state=s%201", "s 1", "a b/c"],
-    ["reads only up to a second #", "access_token=t&expires_in=60&state=s1#state=other", "s1", "t"],
-    ["keeps a leading ? in the first name", "?x=1&access_token=t&expires_in=60&state=s1", "s1", "t"],
+    [
+      "decodes + and percent-escapes",
+      "access_token=a+b%2Fc&expires_in=60&state=s%201",
+      "s 1",
+      "a b/c",
+    ],
+    [
+      "reads only up to a second #",
+      "access_token=t&expires_in=60&state=s1#state=other",
+      "s1",
+      "t",
+    ],
+    [
+      "keeps a leading ? in the first name",
+      "?x=1&access_token=t&expires_in=60&state=s1",
+      "s1",
+      "t",
+    ],
   ])("%s", (_, fragment, latest, token) => {
-    expect(readSignInAnswer(answer(fragment), latest, now)?.accessToken).toBe(token);
+    expect(readSignInAnswer(answer(fragment), latest, now)?.accessToken).toBe(
+      token,
+    );
   });
 
   it("reads only the first of several URLs", () => {
     const good = "pirm://auth#access_token=second&expires_in=60&state=s1";
     expect(
-      readSignInAnswer(["pirm://auth#access_token=first&expires_in=60&state=s1", good], "s1", now)
-        ?.accessToken,
+      readSignInAnswer(
+        ["pirm://auth#access_token=first&expires_in=60&state=s1", good],
+        "s1",
+        now,
+      )?.accessToken,
     ).toBe("first");
     expect(readSignInAnswer(["pirm://auth", good], "s1", now)).toBeNull();
   });
@@ -70,11 +120,27 @@ describe("reading the provider's answer", () => {
 describe("the sign-in status", () => {
   it.each([
     ["no record", null, "Not Signed In"],
-    ["no token", { accessToken: null, expiresIn: "2027-01-01T00:00:00.000Z" }, "Not Signed In"],
+    [
+      "no token",
+      { accessToken: null, expiresIn: "2027-01-01T00:00:00.000Z" },
+      "Not Signed In",
+    ],
     ["an empty token", { accessToken: "", expiresIn: null }, "Not Signed In"],
-    ["a token without expiry", { accessToken: "t", expiresIn: null }, "Signed In"],
-    ["a token expiring later", { accessToken: "t", expiresIn: "2026-12-14T20:16:05.124Z" }, "Signed In"],
-    ["a token that has expired", { accessToken: "t", expiresIn: "2026-12-14T20:16:05.122Z" }, "Expired"],
+    [
+      "a token without expiry",
+      { accessToken: "t", expiresIn: null },
+      "Signed In",
+    ],
+    [
+      "a token expiring later",
+      { accessToken: "t", expiresIn: "2026-12-14T20:16:05.124Z" },
+      "Signed In",
+    ],
+    [
+      "a token that has expired",
+      { accessToken: "t", expiresIn: "2026-12-14T20:16:05.122Z" },
+      "Expired",
+    ],
   ] as const)("%s: %s", (_, record, status) => {
     expect(signInStatus(record, now)).toBe(status);
   });

@@ -25,7 +25,6 @@ public:
         bool automation; // the view is made for WebDriver to drive
         std::function<void(AppWindow&)> on_destroyed;
         std::vector<std::string> page_scripts; // added after the bridge script, in order
-        WebKitUserContentFilter* network_filter; // applied to every load of the page; may be null
     };
 
     static Result<std::unique_ptr<AppWindow>> create(
@@ -35,6 +34,9 @@ public:
     AppWindow(const AppWindow&) = delete;
     AppWindow& operator=(const AppWindow&) = delete;
 
+    // Applies the filter to every load of the window's web view, then loads its page.
+    void load_page(WebKitUserContentFilter* network_filter);
+
     const std::string& label() const { return label_; }
     WebKitWebView* web_view() const { return view_; }
     GtkWidget* widget() const { return window_; }
@@ -43,6 +45,7 @@ private:
     AppWindow() = default;
 
     std::string label_;
+    std::string page_;
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     std::function<void(AppWindow&)> on_destroyed_;

@@ -8,6 +8,7 @@
 #include "src/bridge_message.h"
 
 #include <algorithm>
+#include <iostream>
 #include <webkit2/webkit2.h>
 
 namespace pirm {
@@ -67,11 +68,6 @@ Result<> GtkPlatform::create_event_loop(const AppContext& context)
     bridge_token_ = std::move(*token);
 
     web_context_ = make_web_context(context.config.identifier);
-    Result<WebKitUserContentFilter*> filter = compile_network_filter(
-        network_rules(network_origins_), data_folder(context.config.identifier) + "/content-rules");
-    if (!filter)
-        return fail(filter.error().message);
-    network_filter_ = *filter;
     register_app_scheme(web_context_, *context.bundle);
     webkit_web_context_set_automation_allowed(web_context_, automation_);
     if (automation_) {
@@ -92,7 +88,24 @@ Result<> GtkPlatform::create_event_loop(const AppContext& context)
             }),
             this);
     }
+    // Pages load once their network is limited; the rules are ready before the loop has run long.
+    compile_network_filter(network_rules(network_origins_),
+        data_folder(context.config.identifier) + "/content-rules",
+        [this](Result<WebKitUserContentFilter*> filter) { network_filter_ready(std::move(filter)); });
     return {};
+}
+
+void GtkPlatform::network_filter_ready(Result<WebKitUserContentFilter*> filter)
+{
+    if (!filter) {
+        // Without the rules no page is shown: a page must never reach the network unlimited.
+        std::cerr << filter.error().message << '\n';
+        quit_event_loop();
+        return;
+    }
+    network_filter_ = *filter;
+    for (const auto& window : windows_)
+        window->load_page(network_filter_);
 }
 
 Folders GtkPlatform::folders()
@@ -108,7 +121,7 @@ void GtkPlatform::dispatch(std::function<void()> fn)
 Result<> GtkPlatform::create_window(const AppContext& context, const WindowConfig& window, CallHandler calls)
 {
     AppWindow::Options options{web_context_, bridge_token_, automation_,
-        [this](AppWindow& closed) { window_destroyed(closed); }, page_scripts_, network_filter_};
+        [this](AppWindow& closed) { window_destroyed(closed); }, page_scripts_};
     Result<std::unique_ptr<AppWindow>> created
         = AppWindow::create(context, window, std::move(calls), std::move(options));
     if (!created)
@@ -116,6 +129,8 @@ Result<> GtkPlatform::create_window(const AppContext& context, const WindowConfi
     AppWindow& opened = **created;
     window_system_.add(opened.label(), GTK_WINDOW(opened.widget()), opened.web_view());
     watch_page_changes(opened);
+    if (network_filter_)
+        opened.load_page(network_filter_);
     windows_.push_back(std::move(*created));
     return {};
 }

@@ -45,6 +45,7 @@ public:
 private:
     void window_destroyed(AppWindow& window);
     void watch_page_changes(AppWindow& window);
+    void network_filter_ready(Result<WebKitUserContentFilter*> filter);
 
     bool automation_;
     bool running_ = false;

@@ -2,6 +2,7 @@
 
 #include "src/error.h"
 
+#include <functional>
 #include <string>
 
 typedef struct _WebKitUserContentFilter WebKitUserContentFilter;
@@ -9,8 +10,9 @@ typedef struct _WebKitUserContentFilter WebKitUserContentFilter;
 namespace pirm {
 
 // Compiles content rules (WebKit's content-blocker JSON) into a filter the web views apply to
-// every load. WebKit keeps the compiled form in `folder`. Waits for the compilation, running only
-// its own callbacks meanwhile. The caller owns the answered filter (webkit_user_content_filter_unref).
-Result<WebKitUserContentFilter*> compile_network_filter(const std::string& rules, const std::string& folder);
+// every load; WebKit keeps the compiled form in `folder`. `done` runs on the main thread once the
+// event loop runs, and owns the filter it is given (webkit_user_content_filter_unref).
+void compile_network_filter(const std::string& rules, const std::string& folder,
+    std::function<void(Result<WebKitUserContentFilter*>)> done);
 
 } // namespace pirm

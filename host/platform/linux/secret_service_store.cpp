@@ -9,9 +9,13 @@ namespace {
 
 const SecretSchema* record_schema()
 {
-    static const SecretSchema schema = {"com.user.pirm.Credential", SECRET_SCHEMA_NONE,
-        {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}}, 0, nullptr,
-        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema schema = [] {
+        SecretSchema made{}; // libsecret's reserved members stay zero
+        made.name = "com.user.pirm.Credential";
+        made.flags = SECRET_SCHEMA_NONE;
+        made.attributes[0] = {"name", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return made;
+    }();
     return &schema;
 }
 
