@@ -31,13 +31,3 @@ export type { AppDb } from "./app-db";
 export { isSelectStatement } from "./proxy-driver";
 export { QueryKeys } from "./query-keys";
 export * from "./schema";
-// LOCAL-ONLY SHIM (not to be committed)
-export type SqlStatement = { query: string; values: unknown[] };
-export const writeAtomically = async (statements: SqlStatement[]) => {
-  for (const s of statements) await database.execute(s.query, s.values);
-  return [];
-};
-export const toStatement = (q: { toSQL(): { sql: string; params: unknown[] } }): SqlStatement => {
-  const { sql, params } = q.toSQL();
-  return { query: sql, values: params };
-};

@@ -151,7 +151,7 @@ std::vector<Group> granted_groups()
             {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
                 "resolve_directory"}},
         {"resources", {"close"}},
-        {"sql", {"close", "execute", "load", "select"}},
+        {"sql", {"batch", "close", "execute", "load", "select"}},
         {"tray", tray_commands},
         {"webview", {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
         {"window", window_commands},

@@ -55,7 +55,7 @@ protected:
         {"copy_file", "create", "exists", "ftruncate", "mkdir", "read_dir", "read_file", "read_text_file",
             "read_text_file_lines", "read_text_file_lines_next", "remove", "rename", "truncate", "write",
             "write_file", "write_text_file"}};
-    RecordingService sql{"sql", {"close", "execute", "load", "select"}};
+    RecordingService sql{"sql", {"batch", "close", "execute", "load", "select"}};
     std::map<std::string, Service*, std::less<>> services{
         {"fs", &fs}, {"sql", &sql}, {"window", &window_service}};
     CommandRouter router{
@@ -87,6 +87,8 @@ TEST_F(CommandCheck, AnswersOrRefusesEachCallWithTheFixedTexts)
     const std::string other_site = "https://example.com/index.html";
     const std::vector<CheckCase> cases = {
         {"plugin:sql|select", app_page, "main", Json{{"reached", "sql|select"}}, ""},
+        {"plugin:sql|batch", app_page, "main", Json{{"reached", "sql|batch"}}, ""},
+        {"plugin:sql|batch", app_page, "second", std::nullopt, "Command plugin:sql|batch not allowed by ACL"},
         {"plugin:fs|create", app_page, "main", Json{{"reached", "fs|create"}}, ""},
         {"plugin:window|title", app_page, "main", Json("pirm"), ""},
         // The page's file-handle functions hold these, but the manifest grants none of them.
@@ -146,7 +148,7 @@ TEST_F(CommandCheck, AnswersOrRefusesEachCallWithTheFixedTexts)
 
 TEST_F(CommandCheck, EveryGrantedKeyIsRefusedToAnotherOriginAndPassesTheCheckForTheMainWindow)
 {
-    ASSERT_EQ(manifest.allowed().size(), 116u);
+    ASSERT_EQ(manifest.allowed().size(), 117u);
     for (const auto& [key, grants] : manifest.allowed()) {
         SCOPED_TRACE(key);
         auto remote = router.route(BridgeCall{key, Json::object(), "main", "main", "https://example.com/"});
@@ -183,7 +185,7 @@ TEST(PermissionManifest, GrantsEachGroupItsCommandsToTheMainWindowOnly)
         {"opener", 2},
         {"path", 8},
         {"resources", 1},
-        {"sql", 4},
+        {"sql", 5},
         {"tray", 11},
         {"webview", 4},
         {"window", 26},

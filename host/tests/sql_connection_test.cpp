@@ -190,4 +190,17 @@ TEST_F(SqlConnection, OpeningSetsForeignKeysAndRefusesFilesThatAreNotDatabases)
         missing.error().message, "error returned from database: (code: 14) unable to open database file");
 }
 
+// Defensive mode: even the host's own statements cannot write the schema table by hand.
+TEST_F(SqlConnection, TheSchemaCannotBeWrittenByHand)
+{
+    run("CREATE TABLE t (a); PRAGMA writable_schema = ON;");
+    auto written = connection_->execute(
+        "UPDATE sqlite_schema SET sql = 'CREATE TABLE t (b)' WHERE name = 't'", Json::array());
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().message,
+        "error returned from database: (code: 1) table sqlite_master may not be modified");
+    EXPECT_EQ(
+        rows("SELECT sql FROM sqlite_schema WHERE name = 't'").dump(), R"x([{"sql":"CREATE TABLE t (a)"}])x");
+}
+
 } // namespace

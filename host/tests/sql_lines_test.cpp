@@ -102,6 +102,26 @@ TEST(SqlLines, AnswersEachRequestLineByItsId)
         R"({"id":3,"error":"error returned from database: (code: 1) near \"SELEC\": syntax error"})");
     EXPECT_EQ(lines.ask(R"({"id":4,"cmd":"drop","args":{}})").dump(),
         R"({"id":4,"error":"Command drop not found"})");
+    EXPECT_EQ(lines
+                  .ask(request(6, "batch",
+                      {{"db", "sqlite:app.db"},
+                          {"statements",
+                              {statement("INSERT INTO accounts VALUES (?, ?, ?)", {"a2", "Two", "EUR"}),
+                                  statement("SELECT count(*) AS n FROM accounts", Json::array())}}}))
+                  .dump(),
+        R"({"id":6,"ok":[[1,2],[{"n":2}]]})");
+    // Nesting that the service refuses reaches it no deeper than the reader walks safely.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_EQ(lines.ask(R"({"id":7,"cmd":"select","args":{"db":"sqlite:app.db","query":"SELECT ?","values":[)"
+                  + deep + "]}}")["error"],
+        "invalid request: arrays and objects nest deeper than 67 levels");
+    const std::string allowed = std::string(64, '[') + std::string(64, ']');
+    EXPECT_EQ(
+        lines
+            .ask(R"({"id":8,"cmd":"select","args":{"db":"sqlite:app.db","query":"SELECT ? AS v","values":[)"
+                + allowed + "]}}")
+            .dump(),
+        R"({"id":8,"ok":[{"v":")" + allowed + R"("}]})");
     EXPECT_EQ(lines.ask("not json").dump(),
         R"({"id":null,"error":"invalid request: expected one JSON object a line"})");
     EXPECT_EQ(lines.ask("{\"id\":5,\"cmd\":\"load\",\"args\":{\"db\":\"sqlite:\xff\"}}")["error"],

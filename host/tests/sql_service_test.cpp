@@ -3,6 +3,7 @@
 #include "services/sql/database_file.h"
 #include "services/sql/errors.h"
 #include "services/sql/sql_service.h"
+#include "services/sql/statement_guard.h"
 #include "tests/support/loop_host.h"
 #include "tests/support/sql_gate.h"
 #include "tests/support/temp_folder.h"
@@ -275,15 +276,256 @@ TEST_F(SqlServiceTest, ExitClosesEveryPoolAndLaterCallsFail)
         pirm::sql::kPoolClosed);
 }
 
-TEST_F(SqlServiceTest, TransactionLeftOpenByOneCallDoesNotSwallowTheNext)
+TEST_F(SqlServiceTest, TransactionStatementsAreRefusedAndEachCallStaysItsOwnTransaction)
 {
     ok("load", {{"db", kApp}});
-    execute("BEGIN");
+    const std::string refused(pirm::sql::kTransactionRefused);
+    const char* statements[] = {"BEGIN", "begin immediate transaction", "  BEGIN EXCLUSIVE;", "COMMIT", "END",
+        "ROLLBACK", "SAVEPOINT s", "RELEASE s", "ROLLBACK TO s", "/* c */ commit transaction"};
+    for (const char* statement : statements) {
+        for (const char* command : {"execute", "select"}) {
+            EXPECT_EQ(
+                error(command, {{"db", kApp}, {"query", statement}, {"values", Json::array()}}), refused)
+                << command << " " << statement;
+        }
+    }
     execute("INSERT INTO accounts VALUES ('a1', 'Main', 'EUR')");
     service_->on_exit();
     start(folder_.path().string());
     ok("load", {{"db", kApp}});
-    EXPECT_EQ(select("SELECT id FROM accounts").dump(), R"([{"id":"a1"}])");
+    EXPECT_EQ(select("SELECT id FROM accounts").dump(), R"([{"id":"a1"}])") << "committed by its own call";
+}
+
+struct BatchCase {
+    const char* name;
+    Json statements;
+    std::string answer;   // the answer's JSON text, or
+    std::string error;    // the error text
+    std::string accounts; // the accounts' ids afterwards
+};
+
+TEST_F(SqlServiceTest, BatchAppliesEveryStatementOrNone)
+{
+    ok("load", {{"db", kApp}});
+    execute("INSERT INTO accounts VALUES ('a0', 'Zero', 'EUR')");
+    const auto insert = [](const char* id) {
+        return Json{{"query", "INSERT INTO accounts (id, name, currency) VALUES (?, ?, ?)"},
+            {"values", {id, "Name", "EUR"}}};
+    };
+    const auto statement = [](const char* query) {
+        return Json{{"query", query}, {"values", Json::array()}};
+    };
+    const std::string refused = "statement 1: " + std::string(pirm::sql::kTransactionRefused);
+    const std::vector<BatchCase> cases = {
+        {"empty", Json::array(), "[]", "", "a0"},
+        {"writes and reads in order",
+            {insert("a1"), statement("UPDATE accounts SET name = 'One' WHERE id = 'a1'"),
+                statement("SELECT id, name FROM accounts WHERE id = 'a1'"),
+                statement("UPDATE accounts SET name = 'x' WHERE id = 'none'"),
+                statement("DELETE FROM accounts WHERE id = 'a1' RETURNING id"), insert("a2")},
+            R"([[1,2],[1,2],[{"id":"a1","name":"One"}],[0,2],[{"id":"a1"}],[1,2]])", "", "a0,a2"},
+        {"constraint in the middle", {insert("a3"), insert("a0"), insert("a4")}, "",
+            "statement 1: error returned from database: (code: 1555) UNIQUE constraint failed: accounts.id",
+            "a0,a2"},
+        {"commit in the middle", {insert("a3"), statement("COMMIT"), insert("a4")}, "", refused, "a0,a2"},
+        {"savepoint in the middle", {insert("a3"), statement("SAVEPOINT s"), insert("a4")}, "", refused,
+            "a0,a2"},
+        {"rollback in the middle", {insert("a3"), statement("ROLLBACK"), insert("a4")}, "", refused, "a0,a2"},
+        {"syntax error last", {insert("a3"), insert("a4"), statement("INSERT INTO nowhere VALUES (1)")}, "",
+            "statement 2: error returned from database: (code: 1) no such table: nowhere", "a0,a2"},
+        {"values that do not fit", {insert("a3"), {{"query", "DELETE FROM accounts WHERE id = ?"}}}, "",
+            "statement 1: the query takes 1 parameters but 0 values were given", "a0,a2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto answer = call("batch", {{"db", kApp}, {"statements", c.statements}});
+        if (c.error.empty()) {
+            ASSERT_TRUE(answer) << answer.error().message;
+            EXPECT_EQ(answer->dump(), c.answer);
+        } else {
+            ASSERT_FALSE(answer) << answer->dump();
+            EXPECT_EQ(answer.error().message, c.error);
+        }
+        EXPECT_EQ(
+            select("SELECT group_concat(id) AS ids FROM (SELECT id FROM accounts ORDER BY id)")[0]["ids"],
+            c.accounts);
+    }
+}
+
+TEST_F(SqlServiceTest, BatchRefusesBadArgumentsWithoutAPosition)
+{
+    ok("load", {{"db", kApp}});
+    const std::vector<ErrorCase> cases = {
+        {"batch", {{"db", "sqlite:other.db"}, {"statements", Json::array()}},
+            "database sqlite:other.db not loaded"},
+        {"batch", {{"db", kApp}}, "invalid argument \"statements\" of command \"batch\": missing"},
+        {"batch", {{"db", kApp}, {"statements", "SELECT 1"}},
+            "invalid argument \"statements\" of command \"batch\": expected an array"},
+        {"batch", {{"db", kApp}, {"statements", {{{"query", "SELECT 1"}}, 5}}},
+            "invalid argument \"statements[1]\" of command \"batch\": expected an object"},
+        {"batch", {{"db", kApp}, {"statements", {{{"values", Json::array()}}}}},
+            "invalid argument \"statements[0].query\" of command \"batch\": missing"},
+        {"batch", {{"db", kApp}, {"statements", {{{"query", "SELECT ?"}, {"values", 1}}}}},
+            "invalid argument \"statements[0].values\" of command \"batch\": expected an array"},
+        {"batch", {{"statements", Json::array()}}, "invalid argument \"db\" of command \"batch\": missing"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(error(c.command, c.args), c.error) << c.args.dump();
+    }
+    ok("close", {{"db", kApp}});
+    EXPECT_EQ(error("batch", {{"db", kApp}, {"statements", Json::array({Json{{"query", "SELECT 1"}}})}}),
+        pirm::sql::kPoolClosed);
+}
+
+// Writers that SQLite would make wait (or, without waiting, refuse as "database is locked") are
+// run one at a time by the service, in the order they came.
+TEST_F(SqlServiceTest, OverlappingWritesAllSucceedInTheOrderTheyCame)
+{
+    pirm::Folders folders;
+    folders.data_home = folder_.path().string();
+    pirm::sql::PoolOptions options;
+    options.connection.busy_timeout = std::chrono::milliseconds(0);
+    service_ = std::make_unique<SqlService>(pirm::sql::MigrationLists{}, options);
+    ASSERT_TRUE(service_->init(Json::object(), *host_));
+    ok("load", {{"db", kApp}});
+    execute("CREATE TABLE t (n)");
+
+    constexpr int kWrites = 600;
+    std::vector<std::optional<Result<Json>>> answers(kWrites);
+    std::vector<std::optional<Result<Json>>> reads(kWrites);
+    for (int i = 0; i < kWrites; ++i) {
+        const Json args = i % 3 == 0
+            ? Json{{"db", kApp},
+                {"statements",
+                    {{{"query", "INSERT INTO t VALUES (?)"}, {"values", {i}}},
+                        {{"query", "SELECT count(*) FROM t"}}}}}
+            : Json{{"db", kApp}, {"query", "INSERT INTO t VALUES (?)"}, {"values", {i}}};
+        invoke(i % 3 == 0 ? "batch" : "execute", args, answers[i]);
+        invoke("select", {{"db", kApp}, {"query", "SELECT count(*) AS n FROM t"}}, reads[i]);
+    }
+    ASSERT_TRUE(host_->run_until(
+        [&] {
+            const auto answered = [](const auto& a) { return a.has_value(); };
+            return std::all_of(answers.begin(), answers.end(), answered)
+                && std::all_of(reads.begin(), reads.end(), answered);
+        },
+        std::chrono::minutes(2)));
+    for (int i = 0; i < kWrites; ++i) {
+        EXPECT_TRUE(*answers[i]) << i << ": " << answers[i]->error().message;
+        EXPECT_TRUE(*reads[i]) << i << ": " << reads[i]->error().message;
+    }
+    const Json order
+        = select("SELECT group_concat(n) AS n FROM (SELECT CAST(n AS INTEGER) AS n FROM t ORDER BY rowid)");
+    std::string expected;
+    for (int i = 0; i < kWrites; ++i) {
+        expected.append(i ? "," : "").append(std::to_string(i));
+    }
+    EXPECT_EQ(order[0]["n"], expected);
+}
+
+struct RefusalCase {
+    const char* command;
+    std::string query;
+    Json values;
+    std::string error;
+    std::string in_batch = {}; // the error inside a batch, when not "statement 0: " + error
+};
+
+TEST_F(SqlServiceTest, RefusesStatementsThatReachBeyondThePagesData)
+{
+    ok("load", {{"db", kApp}});
+    const std::string other = (folder_.path() / "other.db").string();
+    const auto pragma = [](const char* name) {
+        return "pragma " + std::string(name) + " may not be changed: it is a setting of the database file";
+    };
+    const std::string files = pirm::sql::kOtherFileRefused;
+    const std::vector<RefusalCase> cases = {
+        {"execute", "ATTACH '" + other + "' AS other", Json::array(), files},
+        {"execute", "ATTACH ? AS other", {other}, files},
+        {"execute", "VACUUM INTO '" + other + "'", Json::array(), files,
+            "statement 0: error returned from database: (code: 1) cannot VACUUM from within a transaction"},
+        {"execute", "DETACH main", Json::array(), files},
+        {"execute", "PRAGMA journal_mode = DELETE", Json::array(), pragma("journal_mode")},
+        {"select", "PRAGMA main.journal_mode = MEMORY", Json::array(), pragma("journal_mode")},
+        {"execute", "pragma Page_Size = 512", Json::array(), pragma("Page_Size")},
+        {"execute", "PRAGMA synchronous = OFF", Json::array(), pragma("synchronous")},
+        {"execute", "PRAGMA writable_schema = ON", Json::array(), pragma("writable_schema")},
+        {"execute", "PRAGMA schema_version = 1", Json::array(), pragma("schema_version")},
+        {"execute", "PRAGMA locking_mode = EXCLUSIVE", Json::array(), pragma("locking_mode")},
+        {"execute", "PRAGMA incremental_vacuum", Json::array(), pragma("incremental_vacuum")},
+        {"select", "SELECT fts3_tokenizer('simple')", Json::array(),
+            "the function fts3_tokenizer is not allowed"},
+        {"select", "SELECT fts3_tokenizer('simple', ?)", {"AAAAAAAA"},
+            "the function fts3_tokenizer is not allowed"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(error(c.command, {{"db", kApp}, {"query", c.query}, {"values", c.values}}), c.error)
+            << c.query;
+        EXPECT_EQ(
+            error("batch", {{"db", kApp}, {"statements", {{{"query", c.query}, {"values", c.values}}}}}),
+            c.in_batch.empty() ? "statement 0: " + c.error : c.in_batch)
+            << c.query;
+    }
+    // Nesting far deeper than a thread's stack could walk; built in place, as copying it would
+    // recurse too.
+    const std::string deep = std::string(100001, '[') + std::string(100001, ']'); // values and their item
+    Json execute_args = {{"db", kApp}, {"query", "SELECT ?"}};
+    execute_args["values"] = Json::parse(deep);
+    EXPECT_EQ(error("execute", std::move(execute_args)),
+        "invalid argument \"values\" of command \"execute\": arrays and objects nest deeper than 64 levels");
+    Json batch_args = {{"db", kApp}, {"statements", {{{"query", "SELECT ?"}}}}};
+    batch_args["statements"][0]["values"] = Json::parse(deep);
+    EXPECT_EQ(error("batch", std::move(batch_args)),
+        "invalid argument \"statements[0].values\" of command \"batch\": arrays and objects nest deeper "
+        "than 64 levels");
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_EQ(select("PRAGMA journal_mode").dump(), R"([{"journal_mode":"wal"}])") << "reading stays allowed";
+    EXPECT_EQ(select("PRAGMA page_size")[0]["page_size"], 4096);
+    const Json nested = Json::parse(std::string(64, '[') + std::string(64, ']'));
+    EXPECT_EQ(select("SELECT length(?) AS n", {nested})[0]["n"], 128) << "64 levels are allowed";
+}
+
+// A statement that SQLite prepares again after the schema changed answers its new columns.
+TEST_F(SqlServiceTest, RowsCarryTheColumnsOfTheSchemaTheyWereReadFrom)
+{
+    pirm::sql::PoolOptions options;
+    options.max_connections = 1; // the cached statement is met again on the same connection
+    service_ = std::make_unique<SqlService>(pirm::sql::MigrationLists{}, options);
+    ASSERT_TRUE(service_->init(Json::object(), *host_));
+    ok("load", {{"db", kApp}});
+    execute("CREATE TABLE t (a)");
+    execute("INSERT INTO t VALUES (1)");
+    EXPECT_EQ(select("SELECT * FROM t").dump(), R"([{"a":1}])");
+    execute("ALTER TABLE t ADD COLUMN b DEFAULT 2");
+    EXPECT_EQ(select("SELECT * FROM t").dump(), R"([{"a":1,"b":2}])");
+    EXPECT_EQ(ok("batch", {{"db", kApp}, {"statements", {{{"query", "SELECT * FROM t"}}}}}).dump(),
+        R"([[{"a":1,"b":2}]])");
+}
+
+// A second load replaces the pool; calls that were already handed to the old one still finish.
+TEST_F(SqlServiceTest, ASecondLoadLetsTheCallsOnTheReplacedPoolFinish)
+{
+    pirm::sql::PoolOptions options;
+    options.max_connections = 1;
+    options.connection.on_open = [this](sqlite3* db) { gate_.install(db); };
+    service_ = std::make_unique<SqlService>(pirm::sql::MigrationLists{}, options);
+    ASSERT_TRUE(service_->init(Json::object(), *host_));
+    ok("load", {{"db", kApp}});
+    const auto args = [](const char* query) { return Json{{"db", kApp}, {"query", query}}; };
+    std::optional<Result<Json>> held, waiting, write, loaded;
+    invoke("select", args("SELECT gate() AS g"), held);
+    ASSERT_TRUE(gate_.wait_held(1));
+    invoke("select", args("SELECT 2 AS n"), waiting); // waits for the one connection
+    invoke("execute", args("CREATE TABLE t (a)"), write);
+    invoke("load", {{"db", kApp}}, loaded);
+    gate_.open();
+    ASSERT_TRUE(
+        host_->run_until([&] { return held && waiting && write && loaded; }, std::chrono::minutes(1)));
+    EXPECT_EQ(held->value_or("refused").dump(), R"([{"g":1}])");
+    EXPECT_EQ(waiting->value_or("refused").dump(), R"([{"n":2}])");
+    EXPECT_TRUE(*write) << write->error().message;
+    EXPECT_EQ(loaded->value_or("refused"), kApp);
+    EXPECT_EQ(select("SELECT count(*) AS n FROM t").dump(), R"([{"n":0}])") << "served by the new pool";
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "platform/linux/bridge_transport.h"
 
 #include "context/app_config.h"
+#include "platform/linux/main_thread.h"
 #include "platform/linux/page_scripts.h"
 #include "src/bridge_message.h"
+#include "src/page_reply.h"
 
 #include <exception>
 #include <iostream>
@@ -30,26 +32,34 @@ struct Bridge {
     }
 };
 
-Reply reply_to_page(WebKitScriptMessageReply* reply, JSCContext* context)
-{
-    webkit_script_message_reply_ref(reply);
-    g_object_ref(context);
-    // Shared, so that copies of the Reply still answer once and release the handles once.
-    auto handles = std::shared_ptr<WebKitScriptMessageReply>(reply, [context](WebKitScriptMessageReply* r) {
-        webkit_script_message_reply_unref(r);
-        g_object_unref(context);
-    });
-    auto answered = std::make_shared<bool>(false);
-    return [handles, answered, context](Result<Json> answer) {
-        if (*answered)
-            return;
-        *answered = true;
-        std::string text = bridge_reply_text(answer);
-        JSCValue* value = jsc_value_new_string(context, text.c_str());
-        webkit_script_message_reply_return_value(handles.get(), value);
+// The WebKit reply of one call with the script context it answers into; both are held until
+// the port is destroyed, which happens on the main thread.
+class WebKitPagePort final : public PagePort {
+public:
+    WebKitPagePort(WebKitScriptMessageReply* reply, JSCContext* context)
+        : reply_(webkit_script_message_reply_ref(reply))
+        , context_(JSC_CONTEXT(g_object_ref(context)))
+    {
+    }
+    ~WebKitPagePort() override
+    {
+        webkit_script_message_reply_unref(reply_);
+        g_object_unref(context_);
+    }
+    WebKitPagePort(const WebKitPagePort&) = delete;
+    WebKitPagePort& operator=(const WebKitPagePort&) = delete;
+
+    void send(std::string text) override
+    {
+        JSCValue* value = jsc_value_new_string(context_, text.c_str());
+        webkit_script_message_reply_return_value(reply_, value);
         g_object_unref(value);
-    };
-}
+    }
+
+private:
+    WebKitScriptMessageReply* reply_;
+    JSCContext* context_;
+};
 
 gboolean on_message(
     WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data)
@@ -68,7 +78,8 @@ gboolean on_message(
         return TRUE;
     }
 
-    Reply answer = reply_to_page(reply, jsc_value_get_context(value));
+    Reply answer = reply_to_page(std::make_unique<WebKitPagePort>(reply, jsc_value_get_context(value)),
+        [](std::function<void()> fn) { run_on_main_thread(std::move(fn)); });
     if (request->unreadable) {
         answer(fail(*request->unreadable));
         return TRUE;

@@ -2,6 +2,7 @@
 
 #include "platform/linux/app_scheme.h"
 #include "platform/linux/bridge_transport.h"
+#include "platform/linux/main_thread.h"
 #include "platform/linux/network_filter.h"
 #include "platform/linux/xdg_folders.h"
 #include "context/network_rules.h"
@@ -33,18 +34,6 @@ WebKitWebContext* make_web_context(const std::string& identifier)
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     return context;
-}
-
-gboolean run_once(gpointer data)
-{
-    auto* fn = static_cast<std::function<void()>*>(data);
-    (*fn)();
-    return G_SOURCE_REMOVE;
-}
-
-void free_function(gpointer data)
-{
-    delete static_cast<std::function<void()>*>(data);
 }
 
 } // namespace
@@ -115,7 +104,7 @@ Folders GtkPlatform::folders()
 
 void GtkPlatform::dispatch(std::function<void()> fn)
 {
-    g_idle_add_full(G_PRIORITY_DEFAULT, &run_once, new std::function<void()>(std::move(fn)), &free_function);
+    run_on_main_thread(std::move(fn));
 }
 
 Result<> GtkPlatform::create_window(const AppContext& context, const WindowConfig& window, CallHandler calls)
@@ -192,8 +181,7 @@ WebKitWebView* GtkPlatform::web_view(std::string_view window) const
 void GtkPlatform::run_event_loop(std::function<void()> on_ready)
 {
     // Ahead of everything else the loop has to do, so the window exists before any request.
-    g_idle_add_full(
-        G_PRIORITY_HIGH, &run_once, new std::function<void()>(std::move(on_ready)), &free_function);
+    run_on_main_thread(std::move(on_ready), G_PRIORITY_HIGH);
     running_ = true;
     gtk_main();
     running_ = false;

@@ -3,10 +3,12 @@
 #include "services/sql/binding.h"
 #include "services/sql/errors.h"
 #include "services/sql/row_reader.h"
+#include "services/sql/statement_guard.h"
 
 #include <cstdint>
 #include <sqlite3.h>
 #include <string_view>
+#include <utility>
 
 namespace pirm::sql {
 
@@ -45,6 +47,24 @@ Result<> check_no_values(const Json& values)
     return {};
 }
 
+// Lets the host's own statements through the authorizer while it lives.
+class Trusted {
+public:
+    explicit Trusted(bool& flag)
+        : flag_(flag)
+        , before_(flag)
+    {
+        flag_ = true;
+    }
+    ~Trusted() { flag_ = before_; }
+    Trusted(const Trusted&) = delete;
+    Trusted& operator=(const Trusted&) = delete;
+
+private:
+    bool& flag_;
+    bool before_;
+};
+
 } // namespace
 
 Connection::Connection(sqlite3* db, std::size_t cache_size)
@@ -75,6 +95,10 @@ Result<std::unique_ptr<Connection>> Connection::open(
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, static_cast<int>(settings.busy_timeout.count()));
     sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, settings.max_variables);
+    sqlite3_set_authorizer(db, &Connection::authorize, connection.get());
+    // Defensive mode keeps statements from corrupting the file (writable_schema and the like).
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
     // Reading the schema version touches the file, so one that is not a database fails now.
     if (auto set_up = connection->execute_batch("PRAGMA foreign_keys = ON; PRAGMA schema_version;");
         !set_up) {
@@ -86,8 +110,31 @@ Result<std::unique_ptr<Connection>> Connection::open(
     return connection;
 }
 
+int Connection::authorize(
+    void* self, int action, const char* first, const char* second, const char*, const char*)
+{
+    auto* connection = static_cast<Connection*>(self);
+    if (connection->trusted_) {
+        return SQLITE_OK;
+    }
+    if (auto reason = refusal(action, first, second)) {
+        connection->refusal_ = std::move(reason);
+        return SQLITE_DENY;
+    }
+    return SQLITE_OK;
+}
+
+std::string Connection::last_error()
+{
+    if (auto reason = std::exchange(refusal_, std::nullopt)) {
+        return std::move(*reason);
+    }
+    return database_error(db_);
+}
+
 Result<sqlite3_stmt*> Connection::prepare(const std::string& query)
 {
+    refusal_.reset();
     if (sqlite3_stmt* cached = cache_.find(query)) {
         return cached;
     }
@@ -101,7 +148,7 @@ Result<sqlite3_stmt*> Connection::prepare(const std::string& query)
     if (sqlite3_prepare_v3(db_, query.c_str(), static_cast<int>(query.size() + 1), SQLITE_PREPARE_PERSISTENT,
             &statement, &tail)
         != SQLITE_OK) {
-        return fail(database_error(db_));
+        return fail(last_error());
     }
     // Whatever follows the statement may only be blanks, comments and empty statements.
     while (tail != nullptr && tail < end && !only_blanks(std::string_view(tail, end - tail))) {
@@ -110,7 +157,7 @@ Result<sqlite3_stmt*> Connection::prepare(const std::string& query)
         const int prepared = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &next, &next_tail);
         if (prepared != SQLITE_OK || next != nullptr || next_tail == tail) {
             std::string error
-                = prepared != SQLITE_OK ? database_error(db_) : "the query holds more than one statement";
+                = prepared != SQLITE_OK ? last_error() : "the query holds more than one statement";
             sqlite3_finalize(next);
             sqlite3_finalize(statement);
             return fail(std::move(error));
@@ -131,7 +178,7 @@ Result<> Connection::step_all(sqlite3_stmt* statement, const std::function<void(
             return {};
         }
         if (stepped != SQLITE_ROW) {
-            return fail(database_error(db_));
+            return fail(last_error()); // a statement SQLite prepares again is checked again
         }
         if (on_row) {
             on_row();
@@ -141,56 +188,97 @@ Result<> Connection::step_all(sqlite3_stmt* statement, const std::function<void(
 
 Result<Json> Connection::select(const std::string& query, const Json& values)
 {
+    return run(query, values, Answer::rows);
+}
+
+Result<Json> Connection::execute(const std::string& query, const Json& values)
+{
+    return run(query, values, Answer::changes);
+}
+
+Result<Json> Connection::run(const std::string& query, const Json& values, Answer answer)
+{
     auto prepared = prepare(query);
     if (!prepared) {
         return tl::unexpected(prepared.error());
     }
-    Json rows = Json::array();
     sqlite3_stmt* statement = *prepared;
     if (statement == nullptr) {
-        return check_no_values(values).map([&] { return rows; });
+        return check_no_values(values).map(
+            [&] { return answer == Answer::rows ? Json::array() : changes(sqlite3_total_changes64(db_)); });
     }
     ResetOnExit reset(statement);
     if (auto bound = bind_values(statement, values); !bound) {
         return tl::unexpected(bound.error());
     }
-    const RowReader reader(statement);
-    auto& list = rows.get_ref<Json::array_t&>();
-    return step_all(statement, [&] { list.push_back(reader.read()); }).map([&] { return std::move(rows); });
+    if (answer == Answer::rows || (answer == Answer::by_columns && sqlite3_column_count(statement) > 0)) {
+        return rows(statement);
+    }
+    const auto before = sqlite3_total_changes64(db_);
+    return step_all(statement, {}).map([&] { return changes(before); });
 }
 
-Result<Json> Connection::execute(const std::string& query, const Json& values)
+Result<Json> Connection::rows(sqlite3_stmt* statement)
 {
-    auto prepared = prepare(query);
-    if (!prepared) {
-        return tl::unexpected(prepared.error());
-    }
-    sqlite3_stmt* statement = *prepared;
-    std::uint64_t changed = 0;
-    if (statement == nullptr) {
-        if (auto checked = check_no_values(values); !checked) {
-            return tl::unexpected(checked.error());
+    Json rows = Json::array();
+    std::optional<RowReader> reader; // made at the first row: SQLite may prepare the statement again
+    auto& list = rows.get_ref<Json::array_t&>();
+    return step_all(statement, [&] {
+        if (!reader) {
+            reader.emplace(statement);
         }
-    } else {
-        ResetOnExit reset(statement);
-        if (auto bound = bind_values(statement, values); !bound) {
-            return tl::unexpected(bound.error());
-        }
-        const auto before = sqlite3_total_changes64(db_);
-        if (auto done = step_all(statement, {}); !done) {
-            return tl::unexpected(done.error());
-        }
-        // sqlite3_changes64 keeps the count of the last INSERT, UPDATE or DELETE; a statement
-        // that changed nothing (a schema change, an update that matched no row) changed 0 rows.
-        if (sqlite3_total_changes64(db_) != before) {
-            changed = static_cast<std::uint64_t>(sqlite3_changes64(db_));
-        }
-    }
+        list.push_back(reader->read());
+    }).map([&] { return std::move(rows); });
+}
+
+// [rows changed, last inserted row id]. sqlite3_changes64 keeps the count of the last INSERT,
+// UPDATE or DELETE; a statement that changed nothing (a schema change, an update that matched no
+// row) changed 0 rows.
+Json Connection::changes(std::int64_t total_before) const
+{
+    const std::uint64_t changed = sqlite3_total_changes64(db_) != total_before
+        ? static_cast<std::uint64_t>(sqlite3_changes64(db_))
+        : 0;
     return Json::array({changed, static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_))});
+}
+
+Result<Json> Connection::batch(const std::vector<Statement>& statements)
+{
+    Json results = Json::array();
+    if (statements.empty()) {
+        return results;
+    }
+    if (auto begun = execute_batch("BEGIN IMMEDIATE"); !begun) {
+        return tl::unexpected(begun.error());
+    }
+    // Whatever ends the batch early, nothing of it stays applied.
+    struct RollBack {
+        Connection& connection;
+        bool committed = false;
+        ~RollBack()
+        {
+            if (!committed && sqlite3_get_autocommit(connection.db_) == 0) {
+                (void)connection.execute_batch("ROLLBACK");
+            }
+        }
+    } roll_back{*this};
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        auto result = run(statements[i].query, statements[i].values, Answer::by_columns);
+        if (!result) {
+            return fail("statement " + std::to_string(i) + ": " + result.error().message);
+        }
+        results.push_back(std::move(*result));
+    }
+    if (auto committed = execute_batch("COMMIT"); !committed) {
+        return tl::unexpected(committed.error());
+    }
+    roll_back.committed = true;
+    return results;
 }
 
 Result<> Connection::execute_batch(const std::string& sql)
 {
+    Trusted trusted(trusted_);
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         return fail(database_error(db_));
     }

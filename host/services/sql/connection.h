@@ -5,14 +5,24 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace pirm::sql {
+
+// One statement with its parameters.
+struct Statement {
+    std::string query;
+    Json values; // an array
+};
 
 struct ConnectionSettings {
     std::chrono::milliseconds busy_timeout{5000};
@@ -25,7 +35,8 @@ struct ConnectionSettings {
 };
 
 // One SQLite connection with its settings and prepared-statement cache. It is used by one
-// thread at a time.
+// thread at a time. Statements of callers (select, execute, batch) may not control transactions;
+// the connection's own set-up and execute_batch may.
 class Connection {
 public:
     // Opens an existing database file; a file that is not a database fails here.
@@ -42,7 +53,14 @@ public:
     // Runs one statement and answers [rows changed, last inserted row id].
     Result<Json> execute(const std::string& query, const Json& values);
 
-    // Runs every statement of the text in order, without parameters.
+    // Runs the statements in order inside one transaction begun IMMEDIATE: commits when all
+    // succeed and answers one result per statement (rows as select answers them when the
+    // statement has result columns, else as execute answers); rolls everything back when one
+    // fails, answering "statement {i}: {its error}".
+    Result<Json> batch(const std::vector<Statement>& statements);
+
+    // Runs every statement of the text in order, without parameters. For the host's own
+    // statements: nothing is refused here.
     Result<> execute_batch(const std::string& sql);
 
     // Whether the connection can be handed to a new caller: it is open and no transaction
@@ -52,7 +70,17 @@ public:
     sqlite3* handle() const { return db_; }
 
 private:
+    enum class Answer { rows, changes, by_columns };
+
     Connection(sqlite3* db, std::size_t cache_size);
+
+    static int authorize(
+        void* self, int action, const char* first, const char* second, const char*, const char*);
+    Result<Json> run(const std::string& query, const Json& values, Answer answer);
+    Result<Json> rows(sqlite3_stmt* statement);
+    Json changes(std::int64_t total_before) const;
+    // The error of the last call: the reason a statement was refused, or SQLite's error.
+    std::string last_error();
 
     // The query's one statement, from the cache or freshly prepared; nullptr when the text
     // holds no statement at all (only blanks or comments).
@@ -61,6 +89,8 @@ private:
 
     sqlite3* db_;
     StatementCache cache_;
+    bool trusted_ = false;               // set while the host's own statements run
+    std::optional<std::string> refusal_; // why the authorizer refused the last statement
 };
 
 } // namespace pirm::sql

@@ -118,10 +118,10 @@ Result<std::vector<Applied>> applied_migrations(sqlite3* db)
     return applied;
 }
 
-void roll_back(sqlite3* db)
+void roll_back(Connection& connection)
 {
     // A failed statement may have ended the transaction already; there is nothing more to undo.
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    (void)connection.execute_batch("ROLLBACK");
 }
 
 Result<> apply(Connection& connection, const Migration& migration, const std::string& checksum)
@@ -132,7 +132,7 @@ Result<> apply(Connection& connection, const Migration& migration, const std::st
     }
     const auto started = std::chrono::steady_clock::now();
     if (auto ran = connection.execute_batch(migration.sql); !ran) {
-        roll_back(db);
+        roll_back(connection);
         return fail(
             "while executing migration " + std::to_string(migration.version) + ": " + ran.error().message);
     }
@@ -142,7 +142,7 @@ Result<> apply(Connection& connection, const Migration& migration, const std::st
     record.bind(1, migration.version).bind(2, migration.description).bind(3, checksum, true);
     if (!record.run() || !connection.execute_batch("COMMIT")) {
         std::string error = bookkeeping_error(db);
-        roll_back(db);
+        roll_back(connection);
         return fail(std::move(error));
     }
     const auto elapsed

@@ -19,7 +19,7 @@ Pool::~Pool()
     close();
 }
 
-void Pool::run(Job job)
+void Pool::run(Job job, Access access)
 {
     std::unique_lock lock(mutex_);
     if (closed_) {
@@ -27,6 +27,20 @@ void Pool::run(Job job)
         refuse(job, kPoolClosed);
         return;
     }
+    if (access == Access::write) {
+        if (writing_) {
+            writes_.push_back(std::move(job));
+            return;
+        }
+        writing_ = true;
+        job = as_write(std::move(job));
+    }
+    acquire(lock, std::move(job));
+}
+
+// Hands the job a connection as soon as one is free; unlocks.
+void Pool::acquire(std::unique_lock<std::mutex>& lock, Job job)
+{
     if (waiters_.empty() && !idle_.empty()) {
         Slot* slot = idle_.back();
         idle_.pop_back();
@@ -44,6 +58,43 @@ void Pool::run(Job job)
     const auto deadline = Clock::now() + options_.acquire_timeout;
     waiters_.push_back(Waiter{deadline, std::move(job)});
     wake_reaper_locked(deadline);
+    lock.unlock();
+}
+
+// The writer hands the lane to the next one once its connection is back and it has answered,
+// whatever became of it.
+Pool::Job Pool::as_write(Job job)
+{
+    return [this, job = std::move(job)](Result<Connection*> connection) -> AfterRelease {
+        AfterRelease after;
+        try {
+            after = job(std::move(connection));
+        } catch (...) {
+            // The job answers its own failures; the lane must move on regardless.
+        }
+        return [this, after = std::move(after)] {
+            try {
+                if (after) {
+                    after();
+                }
+            } catch (...) {
+            }
+            finish_write();
+        };
+    };
+}
+
+void Pool::finish_write()
+{
+    std::unique_lock lock(mutex_);
+    if (writes_.empty()) {
+        writing_ = false;
+        closing_.notify_all();
+        return;
+    }
+    Job next = as_write(std::move(writes_.front()));
+    writes_.pop_front();
+    acquire(lock, std::move(next));
 }
 
 void Pool::close()
@@ -57,6 +108,10 @@ void Pool::close()
         }
         closed_ = true;
         waiting.swap(waiters_);
+        for (auto& write : writes_) {
+            waiting.push_back(Waiter{Clock::now(), std::move(write)});
+        }
+        writes_.clear();
         for (Slot* slot : std::vector<Slot*>(idle_)) {
             retire_locked(slot);
         }
@@ -74,6 +129,16 @@ void Pool::close()
     std::lock_guard lock(mutex_);
     close_finished_ = true;
     closing_.notify_all(); // under the lock: a caller that waited may destroy the pool at once
+}
+
+void Pool::close_after_pending()
+{
+    {
+        std::unique_lock lock(mutex_);
+        closing_.wait(lock,
+            [this] { return closed_ || (waiters_.empty() && !writing_ && idle_.size() == slots_.size()); });
+    }
+    close();
 }
 
 bool Pool::is_closed() const
@@ -209,6 +274,7 @@ void Pool::release(Slot* slot)
         } else {
             slot->idle_since = now;
             idle_.push_back(slot);
+            closing_.notify_all(); // close_after_pending may be waiting for the last busy slot
             wake_reaper_locked(std::min(now + options_.idle_timeout, retires));
         }
     }
@@ -287,6 +353,7 @@ void Pool::reap()
             }
         }
         if (!expired.empty()) {
+            closing_.notify_all();
             lock.unlock();
             for (auto& job : expired) {
                 refuse(job, kPoolTimedOut);

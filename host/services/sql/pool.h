@@ -37,6 +37,8 @@ struct PoolStats {
 // jobs handed to it one after another; callers never wait on SQLite themselves. Connections
 // open on demand up to the maximum, are tested before each hand-out, close when idle too long
 // and retire when too old; callers that find none free wait first come, first served.
+// Jobs that write run one at a time, in the order they came: a writer never meets another
+// writer of the program inside SQLite, so it never waits for SQLite's lock nor fails on it.
 class Pool {
 public:
     // What a job leaves to do once its connection is back in the pool (answering its caller),
@@ -54,12 +56,19 @@ public:
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
 
-    // Hands the job the first free connection; returns without waiting for it.
-    void run(Job job);
+    enum class Access { read, write };
+
+    // Hands the job the first free connection (a writing job once the writers before it are
+    // done); returns without waiting for it.
+    void run(Job job, Access access = Access::read);
 
     // Refuses new jobs and waiting callers, lets running jobs finish, and returns once every
     // connection is closed. Later calls return once the first one has finished.
     void close();
+
+    // Closes the pool once every job handed to it so far has finished: for a pool that nobody
+    // can hand new jobs any more.
+    void close_after_pending();
 
     bool is_closed() const;
     PoolStats stats() const;
@@ -85,6 +94,10 @@ private:
         Job job;
     };
 
+    void acquire(std::unique_lock<std::mutex>& lock, Job job);
+    Job as_write(Job job);
+    void finish_write();
+
     Slot* add_slot_locked();
     void retire_locked(Slot* slot);
     Start start_for_waiter_locked();
@@ -109,6 +122,8 @@ private:
     std::unordered_map<Slot*, std::unique_ptr<Slot>> slots_; // every connection not yet retired
     std::vector<Slot*> idle_;                                // most recently used last
     std::deque<Waiter> waiters_;
+    std::deque<Job> writes_; // writers waiting for the one before them
+    bool writing_ = false;   // a writer holds the lane (waiting for a connection or running)
     std::vector<std::unique_ptr<Slot>> retired_; // their threads are stopped by the reaper
     Clock::time_point reaper_due_ = Clock::time_point::max();
     bool closed_ = false;

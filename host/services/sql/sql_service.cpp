@@ -46,11 +46,16 @@ Result<> SqlService::init(const Json& config, ServiceHost& host)
 
 bool SqlService::has_command(std::string_view command) const
 {
-    return command == "load" || command == "select" || command == "execute" || command == "close";
+    return command == "load" || command == "select" || command == "execute" || command == "batch"
+        || command == "close";
 }
 
 void SqlService::invoke(Invocation call)
 {
+    if (call.command == "select" || call.command == "execute" || call.command == "batch") {
+        run_statements(call); // straight to a connection's thread
+        return;
+    }
     auto shared = std::make_shared<Invocation>(std::move(call));
     if (!tasks_.post([this, shared] { run_command(*shared); })) {
         answer(shared->reply, fail(std::string(kPoolClosed)));
@@ -79,9 +84,7 @@ void SqlService::answer(const Reply& reply, Result<Json> result)
 void SqlService::run_command(Invocation& call)
 {
     try {
-        if (call.command == "select" || call.command == "execute") {
-            run_statement(call); // answers from the connection's thread
-        } else if (call.command == "load") {
+        if (call.command == "load") {
             answer(call.reply, load(call.args));
         } else if (call.command == "close") {
             answer(call.reply, close(call.args));
@@ -122,7 +125,8 @@ Result<Json> SqlService::load(const Json& args)
         replaced = std::exchange(pools_[*url], pool);
     }
     if (replaced) {
-        replaced->close(); // calls already running on it finish first
+        // Calls that found the replaced pool have handed it their jobs: they finish first.
+        replaced->close_after_pending();
     }
     return *url;
 }
@@ -152,43 +156,62 @@ Result<> SqlService::open_and_migrate(const std::string& url, Pool& pool)
     return result;
 }
 
-std::shared_ptr<Pool> SqlService::find_pool(const std::string& db)
+void SqlService::run_statements(Invocation& call)
 {
+    using Access = Pool::Access;
+    std::string db;
+    std::function<Result<Json>(Connection&)> work;
+    Access access = Access::write;
+    if (call.command == "batch") {
+        auto args = batch_args(std::move(call.args));
+        if (!args) {
+            answer(call.reply, tl::unexpected(args.error()));
+            return;
+        }
+        db = std::move(args->db);
+        work = [statements = std::move(args->statements)](
+                   Connection& connection) { return connection.batch(statements); };
+    } else {
+        auto args = statement_args(call.command, std::move(call.args));
+        if (!args) {
+            answer(call.reply, tl::unexpected(args.error()));
+            return;
+        }
+        db = std::move(args->db);
+        if (call.command == "select") {
+            access = Access::read;
+            work = [query = std::move(args->query), values = std::move(args->values)](
+                       Connection& connection) { return connection.select(query, values); };
+        } else {
+            work = [query = std::move(args->query), values = std::move(args->values)](
+                       Connection& connection) { return connection.execute(query, values); };
+        }
+    }
+    // The pool is found and given the job under the lock, so a load that replaces it waits
+    // until the job is the pool's to finish.
     std::shared_lock lock(pools_mutex_);
     const auto found = pools_.find(db);
-    return found == pools_.end() ? nullptr : found->second;
-}
-
-void SqlService::run_statement(Invocation& call)
-{
-    auto args = statement_args(call.command, std::move(call.args));
-    if (!args) {
-        answer(call.reply, tl::unexpected(args.error()));
+    if (found == pools_.end()) {
+        lock.unlock();
+        answer(call.reply, fail(not_loaded(db)));
         return;
     }
-    auto pool = find_pool(args->db);
-    if (!pool) {
-        answer(call.reply, fail(not_loaded(args->db)));
-        return;
-    }
-    const bool select = call.command == "select";
-    auto statement = std::make_shared<StatementArgs>(std::move(*args));
-    pool->run(
-        [this, select, statement, reply = call.reply](Result<Connection*> connection) -> Pool::AfterRelease {
+    found->second->run(
+        [this, work = std::move(work), reply = std::move(call.reply)](
+            Result<Connection*> connection) -> Pool::AfterRelease {
             Result<Json> result;
             if (!connection) {
                 result = tl::unexpected(connection.error());
             } else {
                 try {
-                    const auto& [db, query, values] = *statement;
-                    result = select ? (*connection)->select(query, values)
-                                    : (*connection)->execute(query, values);
+                    result = work(**connection);
                 } catch (const std::exception& error) {
                     result = fail(error.what());
                 }
             }
             return [this, reply, result = std::move(result)]() mutable { answer(reply, std::move(result)); };
-        });
+        },
+        access);
 }
 
 Result<Json> SqlService::close(const Json& args)

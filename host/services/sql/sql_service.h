@@ -23,9 +23,10 @@ namespace sql {
 using MigrationLists = std::map<std::string, std::vector<Migration>>;
 
 // The "sql" service: the page's access to SQLite databases through the commands load,
-// select, execute and close. Each command runs as a task on a pool of worker threads, one per
-// logical processor, and statements run on the connections' own threads; the main thread
-// only hands commands over and receives the answers.
+// select, execute, batch and close. Statements go straight to the connections' own threads,
+// writers one at a time in the order they came; load and close, which wait for connections,
+// run as tasks on a pool of worker threads. The main thread only hands commands over and
+// receives the answers.
 class SqlService final : public Service {
 public:
     // `migrations` holds the migration list of each database URL; the first load of that URL
@@ -46,9 +47,8 @@ private:
 
     Result<Json> load(const Json& args);
     Result<> open_and_migrate(const std::string& url, Pool& pool);
-    void run_statement(Invocation& call);
+    void run_statements(Invocation& call);
     Result<Json> close(const Json& args);
-    std::shared_ptr<Pool> find_pool(const std::string& db);
 
     ServiceHost* host_ = nullptr;
     Folders folders_;

@@ -1,0 +1,36 @@
+#include "src/page_reply.h"
+
+#include "src/bridge_message.h"
+
+#include <thread>
+
+namespace pirm {
+namespace {
+
+struct Answering {
+    std::unique_ptr<PagePort> port;
+    bool answered = false; // touched on the main thread only, as the port
+};
+
+} // namespace
+
+Reply reply_to_page(std::unique_ptr<PagePort> port, ToMainThread to_main_thread)
+{
+    const auto main_thread = std::this_thread::get_id();
+    auto release = [main_thread, to_main_thread = std::move(to_main_thread)](Answering* state) {
+        if (std::this_thread::get_id() == main_thread) {
+            delete state;
+            return;
+        }
+        to_main_thread([state] { delete state; });
+    };
+    std::shared_ptr<Answering> state(new Answering{std::move(port)}, std::move(release));
+    return [state](Result<Json> answer) {
+        if (state->answered)
+            return;
+        state->answered = true;
+        state->port->send(bridge_reply_text(answer));
+    };
+}
+
+} // namespace pirm
