@@ -1,4 +1,4 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { component } from "@/shell/blank-page";
+import { component } from "@/dashboard/dashboard-page";
 
 export const Route = createFileRoute("/$accountId/_layout/")({ component });
