@@ -9,6 +9,7 @@ import {
   openBackupTab,
   signIn,
   startBackupWorld,
+  tab,
 } from "../support/backup-world.mjs";
 import { find, press, waitForText, xpath } from "../support/window-ui.mjs";
 
@@ -86,10 +87,28 @@ function filesHolding(folder, text) {
   return found;
 }
 
+/** Keeps the text of every toast the page shows from now on, in `window.toastsSeen`. */
+function recordToasts(page) {
+  return page.run(() => {
+    window.toastsSeen = [];
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        for (const node of change.addedNodes) {
+          if (node instanceof Element && node.matches("[data-sonner-toast]")) window.toastsSeen.push(node.textContent);
+        }
+      }
+    }).observe(document.body, { childList: true, subtree: true });
+  });
+}
+
 test("signing in through a second launch, then creating and updating the backup; the token is kept only in the Secret Service", async (t) => {
   const { world, page, standin } = await startBackupWorld((end) => t.after(end));
   await putRecords(page);
   await openBackupTab(page);
+  await waitForText(page, "Google Drive Status: Not Signed In");
+  // Leaving the tab and coming back leaves one listener: the answer is read once.
+  await recordToasts(page);
+  for (const name of ["Accounts", "Backup", "Accounts", "Backup"]) await press(page, tab(name));
   await waitForText(page, "Google Drive Status: Not Signed In");
 
   const address = new URL(await signIn(world, page, standin));
@@ -136,6 +155,11 @@ test("signing in through a second launch, then creating and updating the backup;
 
   assert.deepEqual(await storedItemLabels(world, "google_token"), ["google_token"]);
   assert.deepEqual(filesHolding(world.root, token), [], "the token is in no file of the world");
+  assert.deepEqual(
+    (await page.run(() => window.toastsSeen)).filter((text) => text.includes("Google Authentication Failed.")),
+    [],
+    "the answer was read by one listener only",
+  );
 
   // The record outlives the program: signed in again on the next start.
   await world.endSession();

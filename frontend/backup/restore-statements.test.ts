@@ -8,8 +8,12 @@ import {
   subCategories,
   transactions,
   widgets,
-  writeAtomically,
 } from "@/categories/testing/service-storage";
+import {
+  createAtomicWriter,
+  type WriteAtomically,
+} from "@/storage/atomic-write";
+import { SqlDatabase } from "@/storage/sql-client";
 import {
   describeWithSqlService,
   type SqlService,
@@ -21,7 +25,10 @@ import {
 } from "./backup-document";
 import { maxBoundValues, restoreStatements } from "./restore-statements";
 
-vi.mock("@/storage", () => import("@/categories/testing/service-storage"));
+vi.mock("@/storage", async () => ({
+  ...(await import("@/categories/testing/service-storage")),
+  toStatement: (await import("@/storage/atomic-write")).toStatement,
+}));
 
 const id = (prefix: string, n: number) =>
   `${prefix}${String(n).padStart(6, "0")}`;
@@ -52,7 +59,7 @@ function largeDocument(): BackupDocument {
         date: new Date(day + Math.floor(n / 100) * 86_400_000).toISOString(),
         payee: null,
         isTemporary: n % 7 === 0,
-        amount: -n / 4,
+        amount: 1 - n / 4,
         balance: n * 1.5,
         order: n % 100,
         categoryId: n % 3 === 0 ? "cat1" : null,
@@ -95,8 +102,12 @@ async function storedDocument() {
 
 describeWithSqlService("the restore's statements", () => {
   let service: SqlService;
+  let writeAtomically: WriteAtomically;
   beforeAll(async () => {
     service = await connectStorage();
+    writeAtomically = createAtomicWriter(
+      await SqlDatabase.load("sqlite:app.db", service.invoke),
+    );
   });
   afterAll(() => service.stop());
 

@@ -19,7 +19,8 @@ protected:
     Result<Json> call(const std::string& command, Json args)
     {
         std::optional<Result<Json>> answer;
-        service.invoke(Invocation{command, std::move(args), "main", [&](Result<Json> result) { answer = result; }});
+        service.invoke(
+            Invocation{command, std::move(args), "main", [&](Result<Json> result) { answer = result; }});
         EXPECT_FALSE(answer.has_value()) << "answered before the main thread ran the reply";
         if (!host.run_one())
             return fail("no answer");
@@ -103,8 +104,8 @@ TEST_F(CredentialsServiceTest, TheExitCancelsAWaitingStoreAndRefusesLaterCalls)
     service.on_exit();
     EXPECT_TRUE(store.cancelled);
     std::optional<Result<Json>> answer;
-    service.invoke(
-        Invocation{"read", {{"name", "google_token"}}, "main", [&](Result<Json> result) { answer = result; }});
+    service.invoke(Invocation{
+        "read", {{"name", "google_token"}}, "main", [&](Result<Json> result) { answer = result; }});
     ASSERT_TRUE(answer.has_value());
     ASSERT_FALSE(answer->has_value());
     EXPECT_EQ(answer->error().message, "the credential store is closed: the program is exiting");

@@ -25,7 +25,8 @@ bool passes(const nlohmann::json& rules, const std::string& url)
 
 TEST(NetworkRules, LetThePageReachItsOwnOriginAndTheGivenOnesOnly)
 {
-    const auto rules = nlohmann::json::parse(network_rules({"https://www.googleapis.com", "http://127.0.0.1:28417"}));
+    const auto rules
+        = nlohmann::json::parse(network_rules({"https://www.googleapis.com", "http://127.0.0.1:28417"}));
     const std::pair<std::string, bool> loads[] = {
         {"pirm-app://localhost/", true},
         {"pirm-app://localhost/assets/index-abc.js", true},
@@ -49,7 +50,8 @@ TEST(NetworkRules, LetThePageReachItsOwnOriginAndTheGivenOnesOnly)
 
 TEST(NetworkRules, AnOriginIsMatchedLiterally)
 {
-    EXPECT_EQ(literal_pattern("https://a.b:1/(x)*+?[]{}|^$\\"), R"(https://a\.b:1/\(x\)\*\+\?\[\]\{\}\|\^\$\\)");
+    EXPECT_EQ(
+        literal_pattern("https://a.b:1/(x)*+?[]{}|^$\\"), R"(https://a\.b:1/\(x\)\*\+\?\[\]\{\}\|\^\$\\)");
 }
 
 TEST(GoogleSettingsScript, HandsThePageEveryValueOfTheBuild)

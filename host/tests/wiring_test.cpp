@@ -32,8 +32,8 @@ Answer page_call(FakePlatform& platform, const std::string& key, Json args = Jso
     return answer.value_or(Answer{false, "no answer"});
 }
 
-const GoogleSettings google{"https://auth.example/o/oauth2/v2/auth", "client-1", "https://redirect.example/auth",
-    "https://api.example"};
+const GoogleSettings google{"https://auth.example/o/oauth2/v2/auth", "client-1",
+    "https://redirect.example/auth", "https://api.example"};
 
 TEST(Wiring, RegistersTheShellServicesBeforeTheHostsAndAddsThePageScripts)
 {

@@ -1,11 +1,11 @@
 #include "platform/linux/gtk_platform.h"
 
+#include "context/network_rules.h"
 #include "platform/linux/app_scheme.h"
 #include "platform/linux/bridge_transport.h"
 #include "platform/linux/main_thread.h"
 #include "platform/linux/network_filter.h"
 #include "platform/linux/xdg_folders.h"
-#include "context/network_rules.h"
 #include "src/bridge_message.h"
 
 #include <algorithm>

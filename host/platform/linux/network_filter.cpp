@@ -12,8 +12,8 @@ void compiled(GObject* store, GAsyncResult* result, gpointer data)
 {
     std::unique_ptr<Done> done(static_cast<Done*>(data));
     GError* error = nullptr;
-    WebKitUserContentFilter* filter
-        = webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+    WebKitUserContentFilter* filter = webkit_user_content_filter_store_save_finish(
+        WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
     g_object_unref(store);
     if (filter == nullptr) {
         std::string reason = error ? error->message : "no reason given";

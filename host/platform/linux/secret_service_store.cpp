@@ -30,9 +30,12 @@ tl::unexpected<Error> store_failure(GError* raw, const char* doing, const std::s
     const std::string detail = error ? error->message : "no reason given";
     if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
         return fail("the credential store was not asked: the program is exiting");
-    if (error && (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR || error->domain == G_SPAWN_ERROR))
-        return fail("No credential store is available: the Secret Service could not be reached (" + detail + ")");
-    return fail(std::string("The credential store could not ") + doing + " the record \"" + name + "\": " + detail);
+    if (error
+        && (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR || error->domain == G_SPAWN_ERROR))
+        return fail(
+            "No credential store is available: the Secret Service could not be reached (" + detail + ")");
+    return fail(
+        std::string("The credential store could not ") + doing + " the record \"" + name + "\": " + detail);
 }
 
 } // namespace

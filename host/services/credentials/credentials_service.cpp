@@ -50,9 +50,8 @@ Result<Json> CredentialsService::run(const std::string& command, const Json& arg
         return fail("no credential record is named \"" + *name + "\"");
 
     if (command == "read") {
-        return store_.read(*name).map([](const std::optional<std::string>& secret) {
-            return secret ? Json(*secret) : Json();
-        });
+        return store_.read(*name).map(
+            [](const std::optional<std::string>& secret) { return secret ? Json(*secret) : Json(); });
     }
     if (command == "write") {
         Result<std::string> secret = string_arg(args, "secret");
