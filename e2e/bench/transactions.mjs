@@ -1,7 +1,7 @@
 // The transactions page of an account holding 50,000 transactions, in the real window: the time
 // from pressing the sidebar's "Transactions" link to the first rows on screen, the time from
 // pressing "Save" in the transaction dialog to the new row in the list, how many rows the table
-// draws, and the memory of the page's web process; beside them, the time the list's statement
+// draws, and the memory of the page's web process, also after 20 visits beside after the first; beside them, the time the list's statement
 // alone takes through the bridge, which both of the first figures include.
 // Usage: node bench/transactions.mjs [runs]   (PIRM_EXE names the program)
 import { readFileSync, readdirSync } from "node:fs";
@@ -51,6 +51,11 @@ function descendants(pid) {
 
 /** Resident and proportional set sizes (MiB) of the web process that runs the page. */
 function webProcessMemory(world) {
+  const { rss, pss, processes } = webProcessSizes(world);
+  return `RSS ${rss.toFixed(1)} MiB, PSS ${pss.toFixed(1)} MiB (${processes} web process)`;
+}
+
+function webProcessSizes(world) {
   const program = Number(readFileSync(join(world.root, "pid"), "utf8"));
   const web = descendants(program).filter(({ name }) => name.startsWith("WebKitWebProces"));
   const kib = (pid, field) => {
@@ -58,7 +63,15 @@ function webProcessMemory(world) {
     return Number(new RegExp(`^${field}:\\s+(\\d+) kB`, "m").exec(text)[1]);
   };
   const mib = (field) => web.reduce((sum, { pid }) => sum + kib(pid, field), 0) / 1024;
-  return `RSS ${mib("Rss").toFixed(1)} MiB, PSS ${mib("Pss").toFixed(1)} MiB (${web.length} web process)`;
+  return { rss: mib("Rss"), pss: mib("Pss"), processes: web.length };
+}
+
+/** One visit: the dashboard afresh, then "Transactions" pressed and its first rows waited for. */
+async function visit(page) {
+  await freshDashboard(page);
+  await keepStatements(page);
+  await page.run((account) => document.querySelector(`nav a[href="/${account}/transactions"]`).click(), ACCOUNT);
+  await waitFor(() => page.run(() => document.querySelector("tbody tr[data-index]") !== null), 60_000, "the first rows");
 }
 
 /** Stores `count` transactions that keep the ledger rule, about 70 a day, some with categories. */
@@ -205,12 +218,21 @@ try {
   console.log(`web process at the dashboard: ${webProcessMemory(world)}`);
 
   const toRows = [];
+  let afterFirstVisit;
   for (let round = -1; round < runs; round++) {
     await freshDashboard(page);
     await keepStatements(page);
     const ms = await withTimeout(timeToFirstRows(page), 60_000, "the first rows");
     if (round >= 0) toRows.push(ms);
+    else afterFirstVisit = webProcessSizes(world);
   }
+  for (let visits = runs + 1; visits < 20; visits++) await visit(page);
+  const afterVisits = webProcessSizes(world);
+  const growth = (field) => `${((afterVisits[field] / afterFirstVisit[field] - 1) * 100).toFixed(1)}%`;
+  console.log(
+    `web process after the first visit: RSS ${afterFirstVisit.rss.toFixed(1)} MiB, PSS ${afterFirstVisit.pss.toFixed(1)} MiB; ` +
+      `after 20 visits: RSS ${afterVisits.rss.toFixed(1)} MiB (${growth("rss")}), PSS ${afterVisits.pss.toFixed(1)} MiB (${growth("pss")})`,
+  );
   const listStatement = [];
   for (let round = 0; round < runs; round++) listStatement.push(await timeOfListStatement(page));
   await waitFor(() => page.run(() => document.querySelector("tbody tr[data-index]") !== null), 10_000, "rows");

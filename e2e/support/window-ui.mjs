@@ -152,6 +152,33 @@ export function sidebarLinks(page) {
   );
 }
 
+/**
+ * How each sidebar link lays out its icon and its text: [text, same row, gap in pixels from the
+ * icon to the text's first letter], where the same row means the icon's middle lies within the
+ * text's line.
+ */
+export function sidebarLinkLayout(page) {
+  return page.run(() =>
+    [...document.querySelectorAll("nav a")].map((link) => {
+      const icon = link.querySelector("svg").getBoundingClientRect();
+      const walker = document.createTreeWalker(link, NodeFilter.SHOW_TEXT);
+      let node;
+      while ((node = walker.nextNode()) && !node.textContent.trim());
+      const range = document.createRange();
+      range.setStart(node, node.textContent.search(/\S/));
+      range.setEnd(node, node.textContent.length);
+      const rects = [...range.getClientRects()];
+      const text = rects[rects.length - 1];
+      const middle = icon.top + icon.height / 2;
+      return [
+        link.textContent.trim(),
+        middle > text.top && middle < text.bottom,
+        Math.round(text.left - icon.right),
+      ];
+    }),
+  );
+}
+
 /** The messages under the dialog's fields. */
 export function fieldMessages(page) {
   return page.run(() =>

@@ -7,6 +7,7 @@ import {
   find,
   openCreation,
   press,
+  sidebarLinkLayout,
   sidebarLinks,
   storedAccounts,
   type,
@@ -23,6 +24,14 @@ async function start(t) {
   return { world, page };
 }
 
+/** Each link is a row: the icon, a space's width, then the text on the icon's line. */
+function assertRows(layout) {
+  for (const [text, sameRow, gap] of layout) {
+    assert.ok(sameRow, `the icon of "${text}" stands on the text's line`);
+    assert.ok(gap >= 2 && gap <= 12, `a space between the icon and "${text}" (${gap} px)`);
+  }
+}
+
 const dialogGone = (page) =>
   waitFor(
     () => page.run(() => document.querySelector('[role="dialog"]') === null),
@@ -35,6 +44,7 @@ test("the first start shows the home page with only the Settings link", async (t
   await waitForText(page, "Select an account to get started");
   assert.equal(await page.run(() => location.pathname), "/");
   assert.deepEqual(await sidebarLinks(page), [["Settings", "/settings", false]]);
+  assertRows(await sidebarLinkLayout(page));
 
   await press(page, xpath.button("Select Account"));
   await find(page, xpath.menuItem("Create New"));
@@ -81,6 +91,8 @@ test("an account created through the switcher is stored and its dashboard shown"
     ["Categories", `${base}/categories`, false],
     ["Settings", `${base}/settings`, false],
   ]);
+
+  assertRows(await sidebarLinkLayout(page));
 
   await press(page, xpath.link("Categories"));
   await waitForPath(page, `${base}/categories`);

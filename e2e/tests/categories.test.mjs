@@ -89,9 +89,9 @@ async function openCategories(page, accountId) {
 /** The tree as shown: [name, level] per row; a block's first row is its category (0), the rest sub-categories (1). */
 function tree(page) {
   return page.run(() =>
-    [...document.querySelectorAll('[data-slot="category-row"]')].map((row) => [
+    [...document.querySelectorAll('[data-slot="item"][data-category-row]')].map((row) => [
       row.querySelector('[data-slot="item-title"]').textContent,
-      row.closest('[data-slot="category-block"]').querySelector('[data-slot="category-row"]') === row ? 0 : 1,
+      row.closest('[data-slot="category-block"]').querySelector('[data-slot="item"][data-category-row]') === row ? 0 : 1,
     ]),
   );
 }
@@ -118,7 +118,7 @@ const dialogGone = (page) =>
   waitFor(() => page.run(() => document.querySelector('[role="dialog"]') === null), LIMIT, "the dialog to close");
 
 const switchPath = '//*[@id="enable-subcategory"]';
-const rowPath = (name) => `//*[@data-slot="category-row"][.//*[@data-slot="item-title"][normalize-space()="${name}"]]`;
+const rowPath = (name) => `//*[@data-slot="item"][@data-category-row][.//*[@data-slot="item-title"][normalize-space()="${name}"]]`;
 const draggablePath = (name) => `${rowPath(name)}/ancestor::*[@aria-roledescription="draggable"][1]`;
 const blockPath = (name) => `${rowPath(name)}/ancestor::*[@data-slot="category-block"][1]`;
 

@@ -2,6 +2,7 @@ import assert from "node:assert/strict";
 import { createServer } from "node:http";
 import { Key } from "selenium-webdriver";
 import { createWorld, test, withTimeout } from "../support/harness.mjs";
+import { waitForPath } from "../support/window-ui.mjs";
 
 test("the main window shows the page shell under the application origin", async (t) => {
   const world = await createWorld();
@@ -126,4 +127,18 @@ test("the web view refuses to show another origin's page", async (t) => {
   const where = await page.run(() => ({ href: location.href, title: document.title }));
   assert.deepEqual(where, { href: "pirm-app://localhost/", title: "Pirm" });
   assert.equal(visits, 0);
+});
+
+test("a document the window leaves is let go, not kept for going back", async (t) => {
+  const world = await createWorld();
+  t.after(() => world.close());
+  const page = await world.drive();
+  await page.ready();
+  await page.run(() =>
+    addEventListener("pagehide", (event) => sessionStorage.setItem("kept for going back", String(event.persisted))),
+  );
+  await page.run(() => setTimeout(() => location.assign("/settings"), 0));
+  await waitForPath(page, "/settings");
+  await page.ready();
+  assert.equal(await page.run(() => sessionStorage.getItem("kept for going back")), "false");
 });

@@ -47,14 +47,6 @@ export function AccountsTab() {
     onError: () => toast.error("Delete account failed."),
   });
 
-  const confirmDelete = () => {
-    if (!chosen) {
-      toast.error("Something unexpected happened. Unable to delete account");
-      return;
-    }
-    deletion.mutate(chosen);
-  };
-
   return (
     <div className="flex flex-col gap-4">
       <h2 className="text-xl font-semibold">Accounts</h2>
@@ -100,7 +92,7 @@ export function AccountsTab() {
         onOpenChange={setConfirming}
         account={chosen}
         deleting={deletion.isPending}
-        onConfirm={confirmDelete}
+        onConfirm={(account) => deletion.mutate(account)}
       />
     </div>
   );

@@ -1,3 +1,4 @@
+import { toast } from "sonner";
 import type { Account } from "@/storage";
 import {
   AlertDialog,
@@ -15,7 +16,7 @@ interface DeleteAccountDialogProps {
   onOpenChange: (open: boolean) => void;
   account: Account | undefined;
   deleting: boolean;
-  onConfirm: () => void;
+  onConfirm: (account: Account) => void;
 }
 
 /** Asks before an account goes, with everything recorded in it. */
@@ -26,6 +27,13 @@ export function DeleteAccountDialog({
   deleting,
   onConfirm,
 }: DeleteAccountDialogProps) {
+  const confirm = () => {
+    if (!account) {
+      toast.error("Something unexpected happened. Unable to delete account");
+      return;
+    }
+    onConfirm(account);
+  };
   return (
     <AlertDialog open={open} onOpenChange={onOpenChange}>
       <AlertDialogContent>
@@ -44,7 +52,7 @@ export function DeleteAccountDialog({
         </p>
         <AlertDialogFooter>
           <AlertDialogCancel>Cancel</AlertDialogCancel>
-          <Button variant="destructive" loading={deleting} onClick={onConfirm}>
+          <Button variant="destructive" loading={deleting} onClick={confirm}>
             Confirm
           </Button>
         </AlertDialogFooter>

@@ -30,7 +30,7 @@ vi.mock("@/storage", () => import("./testing/service-storage"));
 const rowNames = () =>
   Array.from(
     document.querySelectorAll(
-      '[data-slot="category-row"] [data-slot="item-title"]',
+      '[data-slot="item"][data-category-row] [data-slot="item-title"]',
     ),
     (title) => title.textContent,
   );
@@ -165,6 +165,30 @@ describeWithSqlService("the categories page", () => {
           [bought],
         ),
       ).toEqual([{ category_id: null }]);
+    });
+
+    it("reports a delete the database refuses, keeping the confirmation and the record", async () => {
+      const user = userEvent.setup();
+      await newCategory(accountId, "Food");
+      await storedRows(
+        "create trigger keep_categories before delete on categories begin select raise(abort, 'kept'); end",
+      );
+      try {
+        await renderPage();
+        await user.click(
+          await screen.findByRole("button", { name: "Delete Food" }),
+        );
+        const confirmation = within(await screen.findByRole("alertdialog"));
+        await user.click(confirmation.getByRole("button", { name: "Confirm" }));
+
+        expect(
+          await screen.findByText("Unable to delete category"),
+        ).toBeTruthy();
+        expect(screen.getByRole("alertdialog")).toBeTruthy();
+        expect(rowNames()).toEqual(["Food"]);
+      } finally {
+        await storedRows("drop trigger keep_categories");
+      }
     });
   });
 

@@ -37,7 +37,7 @@ export function CategoryRow({
     <Item
       variant="outline"
       size="sm"
-      data-slot="category-row"
+      data-category-row=""
       className={mergeClassNames("bg-background", className)}
     >
       <ItemMedia>

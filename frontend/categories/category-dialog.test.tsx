@@ -175,14 +175,17 @@ describeWithSqlService("CategoryDialog", () => {
       ).toEqual(["Home"]);
     });
 
-    it("refuses an empty name and an icon of another type, saving nothing", async () => {
+    it.each([
+      [
+        "an icon of another type",
+        new File(["GIF89a"], "a.gif", { type: "image/gif" }),
+      ],
+      ["an empty file", new File([], "empty.png", { type: "image/png" })],
+    ])("refuses an empty name and %s, saving nothing", async (_, file) => {
       const user = await renderDialog();
       openDialog();
       const view = within(await dialog());
-      await user.upload(
-        view.getByLabelText("Icon"),
-        new File(["GIF89a"], "anim.gif", { type: "image/gif" }),
-      );
+      await user.upload(view.getByLabelText("Icon"), file);
       await save(user);
 
       expect(await view.findByText("Name is required")).toBeTruthy();
@@ -276,6 +279,30 @@ describeWithSqlService("CategoryDialog", () => {
         { name: "Rent", icon: null },
       ]);
     });
+
+    it.each([
+      ["an empty file's data URL", "data:"],
+      ["text that is no data URL", "restored text"],
+    ])(
+      "opens a category whose stored icon is %s without a preview, and saves it as no icon",
+      async (_, icon) => {
+        const rent = await newCategory(accountId, "Rent", icon);
+        const user = await renderDialog();
+        openDialog(rent);
+        const view = within(await dialog());
+        expect(
+          view.getByPlaceholderText<HTMLInputElement>("Category Name").value,
+        ).toBe("Rent");
+        expect(view.queryByAltText("Image Preview")).toBeNull();
+        expect(view.queryByRole("button", { name: "Clear icon" })).toBeNull();
+
+        await save(user);
+        await screen.findByText("Rent has been updated.");
+        expect(await categoriesOf(accountId)).toEqual([
+          { name: "Rent", icon: null },
+        ]);
+      },
+    );
 
     it("keeps abandoned typing after Cancel, and forgets the record after a save", async () => {
       const rent = await newCategory(accountId, "Rent");

@@ -7,7 +7,8 @@ export const categoryFormSchema = z.object({
   file: z
     .instanceof(File, { error: "Invalid file type" })
     .refine(
-      (file) => isAllowedIconType(file.type),
+      // An empty file is no image, whatever its name says.
+      (file) => file.size > 0 && isAllowedIconType(file.type),
       "Image is not a valid type. Must be JPG/PNG/SVG/WEBP",
     )
     .nullable(),

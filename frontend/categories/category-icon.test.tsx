@@ -1,4 +1,4 @@
-import { render } from "@testing-library/react";
+import { fireEvent, render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import "@/ui/test-dom";
 import { CategoryIcon } from "./category-icon";
@@ -26,5 +26,30 @@ describe("CategoryIcon", () => {
     expect(image?.className).toMatch(/\bsize-8\b/);
     expect(image?.className).toMatch(/\bobject-contain\b/);
     expect(container.querySelector("svg, script")).toBeNull();
+  });
+
+  it.each([
+    ["an empty file's data URL", "data:"],
+    ["a payload that is not Base64", "data:image/png;base64,@@@@"],
+    ["no payload", "data:image/png;base64,"],
+    ["no Base64 marker", "data:image/png,AAAA"],
+    ["text that is no data URL", "groceries.png"],
+  ])("shows the letter for %s", (_, icon) => {
+    const { container } = render(
+      <CategoryIcon category={{ name: "rent", icon }} />,
+    );
+    expect(container.querySelector("img")).toBeNull();
+    expect(container.textContent).toBe("R");
+  });
+
+  it("shows the letter when the web view cannot draw a decodable icon", () => {
+    const { container } = render(
+      <CategoryIcon
+        category={{ name: "rent", icon: "data:image/png;base64,AAAA" }}
+      />,
+    );
+    fireEvent.error(container.querySelector("img")!);
+    expect(container.querySelector("img")).toBeNull();
+    expect(container.textContent).toBe("R");
   });
 });

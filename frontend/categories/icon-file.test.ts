@@ -21,7 +21,7 @@ describe("icon conversions", () => {
         `data:${type};base64,${Buffer.from(bytes).toString("base64")}`,
       );
 
-      const restored = dataUrlToFile(dataUrl, "Groceries");
+      const restored = dataUrlToFile(dataUrl, "Groceries")!;
       expect(restored.name).toBe("Groceries");
       expect(restored.type).toBe(type);
       expect(new Uint8Array(await restored.arrayBuffer())).toEqual(bytes);
@@ -33,5 +33,25 @@ describe("icon conversions", () => {
 
   it("offers the file picker exactly the allowed types", () => {
     expect(iconAccept).toBe("image/jpeg,image/svg+xml,image/webp,image/png");
+  });
+
+  it.each([
+    ["an empty file's data URL", "data:"],
+    ["a payload that is not Base64", "data:image/png;base64,ab$d"],
+    ["a payload of a wrong length", "data:image/png;base64,AAAAA"],
+    ["no payload", "data:image/png;base64,"],
+    ["no Base64 marker", "data:image/png,AAAA"],
+    ["text that is no data URL", "not an icon"],
+  ])("reads no file from %s, and does not throw", (_, dataUrl) => {
+    expect(dataUrlToFile(dataUrl, "Groceries")).toBeNull();
+  });
+
+  it("refuses an empty file with the type message, whatever its type", () => {
+    const result = categoryFormSchema.shape.file.safeParse(
+      new File([], "empty.png", { type: "image/png" }),
+    );
+    expect(result.error?.issues.map((issue) => issue.message)).toEqual([
+      "Image is not a valid type. Must be JPG/PNG/SVG/WEBP",
+    ]);
   });
 });

@@ -26,11 +26,25 @@ export function fileToDataUrl(file: Blob): Promise<string> {
   });
 }
 
+/** A data URL in the Base64 form the file reader makes, with at least one byte after the comma. */
+const base64DataUrl =
+  /^data:[^;,]*;base64,(?=[A-Za-z0-9+/])(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$/;
+
+/**
+ * Whether a stored icon can be decoded at all. Restored backups and imports may carry any text
+ * in the icon column, and the file reader gives a bare "data:" for an empty file.
+ */
+export function isReadableIcon(dataUrl: string): boolean {
+  return base64DataUrl.test(dataUrl);
+}
+
 /**
  * The file a stored icon was made from: the Base64 text after the first "," decoded, typed with
- * the media type between the first ":" and the first ";" before that comma.
+ * the media type between the first ":" and the first ";" before that comma; null for an icon that
+ * cannot be decoded.
  */
-export function dataUrlToFile(dataUrl: string, name: string): File {
+export function dataUrlToFile(dataUrl: string, name: string): File | null {
+  if (!isReadableIcon(dataUrl)) return null;
   const comma = dataUrl.indexOf(",");
   const head = dataUrl.slice(0, comma);
   const type = head.slice(head.indexOf(":") + 1, head.indexOf(";"));

@@ -96,7 +96,8 @@ export function AnimatedBackground({
               />
             )}
           </AnimatePresence>
-          <div className="z-10">{child.props.children}</div>
+          {/* The child's own content, drawn above the box in a row like the child's own. */}
+          <div className="z-10 flex items-center">{child.props.children}</div>
         </>
       ),
     });

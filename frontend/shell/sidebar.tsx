@@ -8,13 +8,15 @@ import {
 } from "lucide-react";
 import { AccountSwitcher } from "@/accounts/account-switcher";
 import { AnimatedBackground } from "./animated-background";
+import { CommandPalette } from "./command-palette";
 import {
   accountLinkTargets,
   sidebarValue,
   type AccountLinkText,
 } from "./sidebar-value";
 
-// Pre-formatted white space: a flex row would drop the space between the icon and the text.
+// Pre-formatted white space: a flex row would drop the space between the icon and the text. The
+// space and the text are one text node, since a flex row drops a text node of white space alone.
 const linkRow = "flex items-center p-4 pr-16 whitespace-pre";
 
 const accountLinkIcons: Record<AccountLinkText, LucideIcon> = {
@@ -43,7 +45,8 @@ function AccountLinks({ accountId }: { accountId: string }) {
             activeProps={{ className: "text-primary-foreground font-bold" }}
             className={linkRow}
           >
-            <Icon /> {text}
+            <Icon />
+            {` ${text}`}
           </Link>
         );
       })}
@@ -61,6 +64,7 @@ export function Sidebar() {
           <img src="/icon.png" alt="logo" className="size-8" />
           <h1 className="text-2xl font-bold">Pirm</h1>
         </div>
+        <CommandPalette />
       </div>
       <div className="flex grow flex-col justify-center gap-2">
         {accountId === undefined ? (

@@ -222,6 +222,32 @@ describeWithSqlService("the transactions page", () => {
     ]);
   });
 
+  it("reports a delete the database refuses, keeping the confirmation and the rows", async () => {
+    await harness.add(accountId, "kept", day(1), 5);
+    await harness.select(
+      "create trigger keep_transactions before delete on transactions begin select raise(abort, 'kept'); end",
+    );
+    try {
+      await show();
+      await screen.findByRole("table");
+      await userEvent.click(
+        within(bodyRows()[0]).getByRole("button", { name: "Delete" }),
+      );
+      await userEvent.click(
+        within(await screen.findByRole("alertdialog")).getByRole("button", {
+          name: "Confirm",
+        }),
+      );
+      await screen.findByText(
+        "An error occurred while trying to delete transaction.",
+      );
+      expect(screen.getByRole("alertdialog")).toBeTruthy();
+      expect(await stored()).toEqual([{ title: "kept", order: 0, balance: 5 }]);
+    } finally {
+      await harness.select("drop trigger keep_transactions");
+    }
+  });
+
   it("opens the dialog on a row for editing, and empty for Add New", async () => {
     await harness.add(accountId, "Rent", day(1), -500);
     await show();

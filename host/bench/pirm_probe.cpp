@@ -1,5 +1,5 @@
-// The program's own start-up with the first-render probe added to its main window; the start-up
-// benchmark runs it beside the bare window.
+// The program's own start-up with the first-render probe added to its main window: it reports
+// once the start page's text is painted. The start-up benchmark runs it beside the bare window.
 #include "context/google_settings.h"
 #include "first_render_probe.h"
 #include "platform/linux/gtk_platform.h"
@@ -29,7 +29,9 @@ public:
     {
         pirm::Result<> created = inner_.create_window(context, window, std::move(calls));
         if (created)
-            watch_first_render(inner_.web_view(window.label), [this] { inner_.quit_event_loop(); });
+            watch_first_render(
+                inner_.web_view(window.label), [this] { inner_.quit_event_loop(); },
+                "Select an account to get started");
         return created;
     }
     void call_page(std::string_view window, std::uint64_t handler, const pirm::Json& message) override

@@ -1,6 +1,7 @@
-// Start-up from exec to the page's first render: the program (with a first-render probe) beside
-// a bare WebKitGTK window that loads a blank page from a custom scheme, runs interleaved so that
-// both see the same machine. Needs an X display (scripts/bench.sh provides a virtual one).
+// Start-up from exec to the first paint of the page a person sees: the program (with a probe that
+// waits for its start page's text) beside a bare WebKitGTK window that loads a blank page from a
+// custom scheme, runs interleaved so that both see the same machine. Needs an X display (scripts/bench.sh
+// provides a virtual one).
 //   startup_bench [runs]
 #include <algorithm>
 #include <chrono>
@@ -102,7 +103,10 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("start-up from exec to the page's first render, %d interleaved runs each\n", runs);
+    std::printf(
+        "start-up from exec to the first paint: the bare window's blank page, the program's start page"
+        " with its text; %d interleaved runs each\n",
+        runs);
     std::printf("%-24s %10s %10s %10s %10s\n", "program", "median ms", "mean ms", "min ms", "max ms");
     Summary summaries[2];
     for (int which = 0; which < 2; ++which) {

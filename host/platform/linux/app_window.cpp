@@ -55,6 +55,9 @@ Result<std::unique_ptr<AppWindow>> AppWindow::create(
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, config.devtools);
+    // The page routes itself and nothing goes back to a document once left, so a left document
+    // (with everything its script holds) is let go instead of kept for going back.
+    webkit_settings_set_enable_page_cache(settings, FALSE);
     self->view_ = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", options.web_context, "user-content-manager",
             content, "settings", settings, "is-controlled-by-automation", options.automation, nullptr));
