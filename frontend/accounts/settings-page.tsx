@@ -1,6 +1,7 @@
 import { Suspense } from "react";
 import { BackupTab } from "@/backup/backup-tab";
 import { ExportTab } from "@/spreadsheet/export-tab";
+import { ImportTab } from "@/spreadsheet/import-tab";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/ui/tabs";
 import { AccountsTab } from "./accounts-tab";
 
@@ -29,7 +30,9 @@ function SettingsPage() {
           <TabsContent value="export">
             <ExportTab />
           </TabsContent>
-          <TabsContent value="import" />
+          <TabsContent value="import">
+            <ImportTab />
+          </TabsContent>
         </Suspense>
       </Tabs>
     </div>

@@ -2,18 +2,8 @@ import { asc, eq } from "drizzle-orm";
 import { accounts, appDb, transactions } from "@/storage";
 import { saveToDownloads } from "./downloads";
 import { exportFileName } from "./export-file-name";
-import {
-  buildExportWorkbook,
-  type AccountToExport,
-  type ExcelJs,
-} from "./export-workbook";
-
-/** Loads the workbook library, which is large, on the first export only. */
-async function loadExcel(): Promise<ExcelJs> {
-  const module = await import("exceljs");
-  // The browser build is a CommonJS bundle, whose exports arrive as the default export.
-  return (module as { default?: ExcelJs }).default ?? module;
-}
+import { loadExcel } from "./excel-library";
+import { buildExportWorkbook, type AccountToExport } from "./export-workbook";
 
 /** An account's transactions with their category and sub-category, in ledger order. */
 function readTransactions(accountId: string) {

@@ -1,9 +1,7 @@
 import type { Workbook } from "exceljs";
 import type { Account, Category, SubCategory, Transaction } from "@/storage";
+import type { ExcelJs } from "./excel-library";
 import { accountSheetTitle, worksheetName } from "./sheet-name";
-
-/** The workbook library's module, loaded on demand (it is large). */
-export type ExcelJs = typeof import("exceljs");
 
 export interface ExportedTransaction extends Transaction {
   category: Category | null;

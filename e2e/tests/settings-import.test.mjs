@@ -1,0 +1,178 @@
+import assert from "node:assert/strict";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { createWorld, test, waitFor } from "../support/harness.mjs";
+import {
+  choose,
+  chooseFile,
+  mapColumns,
+  openImport,
+  openReview,
+  pressInView,
+  reviewConfirm,
+  reviewLines,
+  writeSheet,
+} from "../support/import-ui.mjs";
+import {
+  downloadedFiles,
+  downloads,
+  insertAccount,
+  insertTransaction,
+  localDay,
+  select,
+  sql,
+} from "../support/records.mjs";
+import { find, press, waitForText, xpath } from "../support/window-ui.mjs";
+
+const CASH = "cashaccount0000000000001";
+const BANK = "bankaccount0000000000002";
+
+async function start(t, timeZone) {
+  const world = await createWorld();
+  t.after(() => world.close());
+  if (timeZone) world.env.TZ = timeZone;
+  mkdirSync(downloads(world));
+  const page = await world.drive();
+  await page.ready();
+  await waitForText(page, "Select an account to get started");
+  return { world, page };
+}
+
+/** Both accounts' transactions as the database holds them, identifiers left out. */
+const ledger = (page) =>
+  select(
+    page,
+    `select t.account_id, t.title, t.description, t.payee, t.date, t."order", t.amount, t.balance, t.is_temporary,
+       c.name as category, s.name as subcategory
+     from transactions t left join categories c on c.id = t.category_id left join sub_categories s on s.id = t.sub_category_id
+     order by t.account_id, t.date, t."order"`,
+  );
+
+const everything = async (page) => ({
+  transactions: await select(page, "select * from transactions order by id"),
+  categories: await select(page, "select * from categories order by id"),
+  subCategories: await select(page, "select * from sub_categories order by id"),
+});
+
+async function seedLedger(page) {
+  await insertAccount(page, CASH, "Cash", "EUR");
+  await insertAccount(page, BANK, "Bank", "EUR");
+  await sql(page, "insert into categories (id, name, account_id) values ('food', 'Food', ?)", [CASH]);
+  await sql(page, "insert into sub_categories (id, name, category_id, account_id) values ('bakery', 'Bakery', 'food', ?)", [
+    CASH,
+  ]);
+  const day15 = await localDay(page, 2024, 3, 15);
+  const day16 = await localDay(page, 2024, 3, 16);
+  const day1 = await localDay(page, 1999, 12, 31);
+  // The bank's transaction comes first on the 15th; the cash account's follow it there.
+  await insertTransaction(page, { id: "b1", account_id: BANK, title: "Fee", date: day15, order: 0, amount: -1, balance: -1 });
+  const cash = { account_id: CASH };
+  await insertTransaction(page, { ...cash, id: "t0", title: "Party", date: day1, order: 0, amount: -40.25, balance: -40.25, is_temporary: 1 });
+  await insertTransaction(page, {
+    ...cash, id: "t1", title: "Salary", description: "March", payee: "Employer", date: day15, order: 1,
+    amount: 1000, balance: 959.75, category_id: "food", sub_category_id: "bakery",
+  });
+  await insertTransaction(page, { ...cash, id: "t2", title: "Loan", date: day15, order: 2, amount: 0.1, balance: 959.85 });
+  await insertTransaction(page, { ...cash, id: "t3", title: "Rent", date: day16, order: 0, amount: -500, balance: 459.85, category_id: "food" });
+}
+
+const EXPORT_MAPPING = {
+  Title: "Title (C1)",
+  Date: "Date (B1)",
+  Amount: "Amount (H1)",
+  Description: "Description (D1)",
+  Payee: "Payee (E1)",
+  Category: "Category (F1)",
+  Subcategory: "Subcategory (G1)",
+  "Temporary Transaction": "Temporary (J1)",
+};
+
+for (const timeZone of ["Etc/GMT-2", "Etc/GMT+5"]) {
+  test(`the workbook the export writes imports back to the same transactions in ${timeZone}`, async (t) => {
+    const { world, page } = await start(t, timeZone);
+    await seedLedger(page);
+    const before = await ledger(page);
+
+    await page.open("/settings");
+    await press(page, `//*[@role="tab"][normalize-space()="Export"]`);
+    await press(page, xpath.button("Export Data"));
+    await waitForText(page, "Data has been exported to the download folder successfully.");
+    const [file] = downloadedFiles(world);
+
+    await openImport(page);
+    await choose(page, "Account", "Cash (EUR)");
+    await chooseFile(page, join(downloads(world), file));
+    await choose(page, "Sheet", "Cash (EUR)");
+    await waitForText(page, "Column Mapping");
+    await mapColumns(page, EXPORT_MAPPING);
+    await openReview(page);
+    assert.deepEqual(await reviewLines(page), ["Rows Detected: 5", "Valid Records: 4"]);
+    await press(page, reviewConfirm);
+    await waitForText(page, "Data has been imported successfully.");
+
+    assert.deepEqual(await ledger(page), before);
+    const ids = await select(page, "select id from transactions where account_id = ? order by id", [CASH]);
+    assert.ok(ids.every(({ id }) => !["t0", "t1", "t2", "t3"].includes(id)), "every row was replaced");
+    // Back to the first look.
+    await find(page, `//button[@role="combobox"][normalize-space()="Select an account"]`);
+    assert.equal(await page.run(() => document.querySelector('input[type="file"]')), null);
+  });
+}
+
+// Each unreadable file waits out the reader's retries, and the large sheet takes a while to read.
+test("malformed files give a message or a toast and change nothing", { timeout: 480_000 }, async (t) => {
+  const { world, page } = await start(t);
+  await seedLedger(page);
+  const before = await everything(page);
+  const folder = join(world.root, "files");
+  mkdirSync(folder);
+  const good = await writeSheet(folder, "good.xlsx", [["Title", "Date", "Amount"], ["Bread", "2024-03-15", -2]]);
+  const bytes = readFileSync(good);
+  const broken = {
+    "truncated.xlsx": bytes.subarray(0, Math.floor(bytes.length / 2)),
+    "text.xlsx": Buffer.from("Title;Date;Amount\nBread;2024-03-15;-2\n"),
+    "empty.xlsx": Buffer.alloc(0),
+  };
+
+  await openImport(page);
+  await choose(page, "Account", "Cash (EUR)");
+  for (const [name, content] of Object.entries(broken)) {
+    writeFileSync(join(folder, name), content);
+    await chooseFile(page, join(folder, name));
+    // The earlier file's message goes while the new file is read (and retried by the query cache).
+    await find(page, `//*[@aria-label="Reading the workbook"]`);
+    await find(page, `//p[normalize-space()="The file could not be read as an xlsx workbook."]`);
+    assert.equal(await page.run(() => document.querySelectorAll("label").length), 2, `${name}: no sheet select`);
+  }
+
+  const formulas = await writeSheet(folder, "formulas.xlsx", [
+    ["Title", "Date", "Amount"],
+    [{ richText: [{ text: "Bre" }, { font: { bold: true }, text: "ad" }] }, "2024-03-15", -2],
+    ["Milk", "2024-03-15", { formula: "1+1", result: 2 }],
+  ]);
+  await chooseFile(page, formulas);
+  await choose(page, "Sheet", "Data");
+  await mapColumns(page, { Title: "Title (A1)", Date: "Date (B1)", Amount: "Amount (C1)" });
+  await pressInView(page, `//form//button[normalize-space()="Confirm"]`);
+  await waitForText(page, "No valid rows found in sheet.");
+
+  const rows = [["Title", "Date", "Amount"]];
+  for (let i = 0; i < 100_000; i++) rows.push([`Row ${i}`, "2024-03-15", i]);
+  const large = await writeSheet(folder, "large.xlsx", rows);
+  await chooseFile(page, large);
+  await find(page, `//*[@aria-label="Reading the workbook"]`);
+  // The sheet name stays chosen; the new file's headers reset the mapping.
+  // Reading 100,000 rows keeps the page busy: a look that times out meanwhile is tried again.
+  await waitFor(
+    () => page.run(() => document.body.innerText.includes("Column Mapping")).catch(() => false),
+    300_000,
+    "the large sheet",
+  );
+  await mapColumns(page, { Title: "Title (A1)", Date: "Date (B1)", Amount: "Amount (C1)" });
+  await openReview(page);
+  assert.deepEqual(await reviewLines(page), ["Rows Detected: 100001", "Valid Records: 100000"]);
+  await press(page, `//*[@role="alertdialog"]//button[normalize-space()="Cancel"]`);
+  await waitForText(page, "Column Mapping");
+
+  assert.deepEqual(await everything(page), before);
+});

@@ -1,0 +1,386 @@
+import * as ExcelJS from "exceljs";
+import { afterEach, describe, expect, it } from "vitest";
+import { startOfLocalDay } from "@/transactions/ledger-day";
+import type { KnownCategory } from "./import-categories";
+import { columnMappingSchema, type ColumnMappingInput } from "./import-mapping";
+import { buildReview, headerOptions, REVIEW_REFUSALS } from "./import-review";
+import { prepareRows } from "./import-write";
+import {
+  buildExportWorkbook,
+  type ExportedTransaction,
+} from "./export-workbook";
+
+const counter = () => {
+  let next = 0;
+  return () => `new${++next}`;
+};
+
+/** A workbook as the reader gives it back from the bytes of one written from `build`. */
+async function reread(build: (workbook: ExcelJS.Workbook) => void) {
+  const written = new ExcelJS.Workbook();
+  build(written);
+  const read = new ExcelJS.Workbook();
+  await read.xlsx.load(await written.xlsx.writeBuffer());
+  return read;
+}
+
+const sheetOf = (rows: ExcelJS.CellValue[][]) =>
+  reread((workbook) => {
+    const sheet = workbook.addWorksheet("Data");
+    for (const row of rows) sheet.addRow(row);
+  });
+
+const mapping = (input: Partial<ColumnMappingInput>) =>
+  columnMappingSchema.parse({
+    title: "1",
+    date: "2",
+    amount: "3",
+    description: "",
+    payee: "",
+    category: "",
+    subCategory: "",
+    isTemporary: "",
+    ...input,
+  });
+
+const HEADER = ["Title", "Date", "Amount", "Category", "Temporary"];
+
+describe("the column mapping", () => {
+  it.each([
+    [{}, []],
+    [{ title: "" }, ["title: Title column is required"]],
+    [
+      { date: "", amount: "" },
+      ["date: Date column is required", "amount: Amount column is required"],
+    ],
+    [{ payee: "x" }, ["payee: Invalid column type"]],
+    [{ category: "", isTemporary: "4" }, []],
+    [{ description: "3", payee: "3" }, []],
+  ])("%j gives %j", (change, messages) => {
+    const parsed = columnMappingSchema.safeParse({
+      ...{
+        title: "1",
+        date: "2",
+        amount: "3",
+        description: "",
+        payee: "",
+        category: "",
+        subCategory: "",
+        isTemporary: "",
+      },
+      ...change,
+    });
+    expect(
+      parsed.success
+        ? []
+        : parsed.error.issues.map(
+            (issue) => `${issue.path.join(".")}: ${issue.message}`,
+          ),
+    ).toEqual(messages);
+  });
+});
+
+describe("building the review", () => {
+  it("offers the header cells that hold a value, as text, in column order", async () => {
+    const workbook = await reread((book) => {
+      const sheet = book.addWorksheet("Data");
+      sheet.getCell("A1").value = "Title";
+      sheet.getCell("C1").value = 2024;
+      sheet.getCell("D1").value = {
+        richText: [{ text: "Am" }, { text: "ount" }],
+      };
+      sheet.getCell("E1").value = true;
+      sheet.getCell("F1").value = { formula: "1+1", result: 2 };
+    });
+    expect(headerOptions(workbook.worksheets[0])).toEqual([
+      { address: "A1", value: "Title", column: 1 },
+      { address: "C1", value: "2024", column: 3 },
+      { address: "D1", value: "Amount", column: 4 },
+      { address: "E1", value: "TRUE", column: 5 },
+      { address: "F1", value: "2", column: 6 },
+    ]);
+  });
+
+  it.each([
+    [
+      "a sheet of that name is missing",
+      [HEADER, ["Bread", null, 1]],
+      "Other",
+      REVIEW_REFUSALS.noSheet,
+    ],
+    ["only the header row", [HEADER], "Data", REVIEW_REFUSALS.noData],
+    [
+      "no valid row",
+      [HEADER, [12, null, 1], ["Bread", null, "12.50"]],
+      "Data",
+      REVIEW_REFUSALS.noValidRows,
+    ],
+  ])("refuses when %s", async (_, rows, sheetName, refusal) => {
+    const workbook = await sheetOf(rows);
+    expect(
+      buildReview(workbook, sheetName, mapping({}), [], counter()),
+    ).toEqual({
+      refusal,
+    });
+  });
+
+  it("keeps the valid rows in sheet order, skips empty rows and counts the last row", async () => {
+    const workbook = await reread((book) => {
+      const sheet = book.addWorksheet("Data");
+      sheet.addRow(HEADER);
+      sheet.addRow(["Bread", "2024-03-15", -2.5, "Food", "yes"]);
+      sheet.addRow(["Milk", null, 1, null, " yes"]); // the flag is invalid
+      sheet.addRow([]);
+      sheet.addRow(["Rent", "2024-03-01T10:00", -700, "Home", "NO"]);
+      sheet.getRow(9).height = 30; // formatting alone: counted, never visited
+    });
+    const outcome = buildReview(
+      workbook,
+      "Data",
+      mapping({ category: "4", isTemporary: "5" }),
+      [{ id: "home1", name: "Home", subCategories: [] }],
+      counter(),
+    );
+    expect(outcome).toEqual({
+      review: {
+        transactions: [
+          expect.objectContaining({
+            title: "Bread",
+            isTemporary: true,
+            categoryId: "new1",
+          }),
+          expect.objectContaining({
+            title: "Rent",
+            isTemporary: false,
+            categoryId: "home1",
+          }),
+        ],
+        newCategories: new Map([["new1", { name: "Food" }]]),
+        newSubcategories: new Map(),
+        totalRows: 9,
+      },
+    });
+  });
+
+  it("keeps the registration of a row that is then dropped", async () => {
+    const workbook = await sheetOf([
+      HEADER,
+      ["Taxi", null, "12.50", "Travel"],
+      ["Bread", null, -2, null],
+    ]);
+    const outcome = buildReview(
+      workbook,
+      "Data",
+      mapping({ category: "4" }),
+      [],
+      counter(),
+    );
+    expect(outcome).toMatchObject({
+      review: {
+        transactions: [{ title: "Bread", categoryId: null }],
+        newCategories: new Map([["new1", { name: "Travel" }]]),
+      },
+    });
+  });
+
+  it.each([
+    ["logical values", true, false],
+    ["an empty cell", null, null],
+  ])("drops rows whose temporary cell holds %s", async (_, first, second) => {
+    const workbook = await sheetOf([
+      HEADER,
+      ["A", null, 1, null, first],
+      ["B", null, 1, null, second],
+      ["C", null, 1, null, "YES"],
+    ]);
+    const outcome = buildReview(
+      workbook,
+      "Data",
+      mapping({ isTemporary: "5" }),
+      [],
+      counter(),
+    );
+    expect(outcome).toMatchObject({
+      review: { transactions: [{ title: "C", isTemporary: true }] },
+    });
+  });
+
+  it("takes the category from text, number and rich-text cells, but not from 0, false or empty text", async () => {
+    const workbook = await sheetOf([
+      HEADER,
+      ["A", null, 1, 7],
+      ["B", null, 1, { richText: [{ text: "Fo" }, { text: "od" }] }],
+      ["C", null, 1, 0],
+      ["D", null, 1, false],
+      ["E", null, 1, ""],
+      ["F", null, 1, { formula: '"Fo"&"od"', result: "Food" }],
+    ]);
+    const food: KnownCategory = {
+      id: "food1",
+      name: "Food",
+      subCategories: [],
+    };
+    const outcome = buildReview(
+      workbook,
+      "Data",
+      mapping({ category: "4" }),
+      [food],
+      counter(),
+    );
+    expect(
+      "review" in outcome &&
+        outcome.review.transactions.map((row) => row.categoryId),
+    ).toEqual(["new1", "food1", null, null, null, "food1"]);
+  });
+});
+
+describe("a workbook written by the export", () => {
+  const restoreZone = process.env.TZ;
+  afterEach(() => {
+    process.env.TZ = restoreZone;
+  });
+
+  it.each([
+    "Asia/Tokyo",
+    "Europe/Berlin",
+    "UTC",
+    "America/Los_Angeles",
+    "Pacific/Honolulu",
+  ])("imports back to the same transactions in %s", async (zone) => {
+    process.env.TZ = zone;
+    const day = (y: number, m: number, d: number) => new Date(y, m - 1, d);
+    const food = { id: "food1", name: "Food", icon: null, accountId: "a1" };
+    const lunch = {
+      id: "lunch1",
+      name: "Lunch",
+      icon: null,
+      categoryId: "food1",
+      accountId: "a1",
+    };
+    const stored: ExportedTransaction[] = [
+      [
+        day(1999, 12, 31),
+        0,
+        "Party",
+        -40.25,
+        "Drinks",
+        null,
+        food,
+        lunch,
+        true,
+      ],
+      [
+        day(2024, 3, 10),
+        0,
+        "Salary",
+        2500,
+        null,
+        "Employer",
+        null,
+        null,
+        false,
+      ],
+      [day(2024, 3, 10), 1, "Lunch", -12.5, null, null, food, null, false],
+      [
+        day(2024, 10, 27),
+        0,
+        "Clock change",
+        0.1,
+        "DST ends in Europe",
+        null,
+        null,
+        null,
+        false,
+      ],
+    ].map(
+      (
+        [
+          date,
+          order,
+          title,
+          amount,
+          description,
+          payee,
+          category,
+          subCategory,
+          isTemporary,
+        ],
+        index,
+      ) => ({
+        id: `t${index}`,
+        date: date as Date,
+        order: order as number,
+        title: title as string,
+        amount: amount as number,
+        balance: 0,
+        description: description as string | null,
+        payee: payee as string | null,
+        category: category as ExportedTransaction["category"],
+        subCategory: subCategory as ExportedTransaction["subCategory"],
+        categoryId: (category as { id: string } | null)?.id ?? null,
+        subCategoryId: (subCategory as { id: string } | null)?.id ?? null,
+        isTemporary: isTemporary as boolean,
+        accountId: "a1",
+      }),
+    );
+    const written = buildExportWorkbook(ExcelJS, [
+      {
+        account: { id: "a1", name: "Cash", currency: "EUR" },
+        transactions: stored,
+      },
+    ]);
+    const workbook = new ExcelJS.Workbook();
+    await workbook.xlsx.load(await written.xlsx.writeBuffer());
+    const outcome = buildReview(
+      workbook,
+      "Cash (EUR)",
+      columnMappingSchema.parse({
+        title: "3",
+        date: "2",
+        amount: "8",
+        description: "4",
+        payee: "5",
+        category: "6",
+        subCategory: "7",
+        isTemporary: "10",
+      }),
+      [
+        {
+          id: "food1",
+          name: "Food",
+          subCategories: [{ id: "lunch1", name: "Lunch" }],
+        },
+      ],
+      counter(),
+    );
+    if (!("review" in outcome)) throw new Error(outcome.refusal);
+    expect(
+      outcome.review.newCategories.size + outcome.review.newSubcategories.size,
+    ).toBe(0);
+    const imported = prepareRows(outcome.review.transactions, counter());
+    const fields = (
+      row: Omit<
+        ExportedTransaction,
+        "category" | "subCategory" | "id" | "accountId" | "balance"
+      > & { dayOrder?: number },
+    ) => ({
+      date: row.date.getTime(),
+      order: row.dayOrder ?? row.order,
+      title: row.title,
+      amount: row.amount,
+      description: row.description,
+      payee: row.payee,
+      categoryId: row.categoryId,
+      subCategoryId: row.subCategoryId,
+      isTemporary: row.isTemporary,
+    });
+    expect(
+      imported.map((row) => fields({ ...row, order: row.dayOrder })),
+    ).toEqual(stored.map(fields));
+    expect(
+      imported.every(
+        (row) => startOfLocalDay(row.date).getTime() === row.date.getTime(),
+      ),
+    ).toBe(true);
+  });
+});

@@ -1,0 +1,247 @@
+import { screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import * as ExcelJS from "exceljs";
+import { expect, it } from "vitest";
+import { appHarness } from "@/shell/testing/app-harness";
+import { describeWithSqlService } from "@/storage/testing/sql-service";
+
+const CASH = "cashaccount0000000000001";
+const OTHER = "otheraccount000000000002";
+const DAY = Date.UTC(2024, 2, 15) / 1000;
+
+/** An .xlsx file holding one sheet "Data" with these rows. */
+async function workbookFile(rows: ExcelJS.CellValue[][]): Promise<File> {
+  const workbook = new ExcelJS.Workbook();
+  const sheet = workbook.addWorksheet("Data");
+  for (const row of rows) sheet.addRow(row);
+  workbook.addWorksheet("Empty");
+  const bytes = await workbook.xlsx.writeBuffer();
+  return new File([bytes], "data.xlsx");
+}
+
+const HEADER = ["Title", "Date", "Amount", "Category"];
+
+describeWithSqlService("the import tab", () => {
+  const app = appHarness();
+
+  const user = userEvent.setup();
+  const combobox = (name: RegExp | string) =>
+    screen.getByRole("combobox", { name });
+  async function choose(name: RegExp | string, option: string) {
+    await user.click(combobox(name));
+    await user.click(await screen.findByRole("option", { name: option }));
+  }
+
+  async function seed() {
+    for (const [id, name] of [
+      [CASH, "Cash"],
+      [OTHER, "Bank"],
+    ]) {
+      await app.execute(
+        "insert into accounts (id, name, currency) values (?, ?, 'EUR')",
+        [id, name],
+      );
+    }
+    await app.execute(
+      "insert into categories (id, name, account_id) values ('food1', 'Food', ?)",
+      [CASH],
+    );
+    await app.execute(
+      'insert into transactions (id, title, date, is_temporary, amount, balance, "order", account_id) values (?, ?, ?, 0, ?, ?, 0, ?)',
+      ["old1", "Old", DAY, 3, 3, CASH],
+    );
+    await app.execute(
+      'insert into transactions (id, title, date, is_temporary, amount, balance, "order", account_id) values (?, ?, ?, 0, ?, ?, 1, ?)',
+      ["theirs1", "Theirs", DAY, 7, 7, OTHER],
+    );
+  }
+
+  /** The import tab with the account, the file and its sheet "Data" chosen. */
+  async function openWith(rows: ExcelJS.CellValue[][]) {
+    await app.render("/settings");
+    await user.click(await screen.findByRole("tab", { name: "Import" }));
+    await screen.findByRole("heading", { name: "Import" });
+    await choose("Account", "Cash (EUR)");
+    await user.upload(
+      screen.getByLabelText("Select an xlsx file"),
+      await workbookFile(rows),
+    );
+    await waitFor(() =>
+      expect(combobox("Sheet")).toHaveProperty("disabled", false),
+    );
+    await choose("Sheet", "Data");
+    await screen.findByText("Column Mapping");
+  }
+
+  async function mapRequired() {
+    await choose(/^Title/, "Title (A1)");
+    await choose(/^Date/, "Date (B1)");
+    await choose(/^Amount/, "Amount (C1)");
+  }
+
+  const submit = () =>
+    user.click(screen.getByRole("button", { name: "Confirm" }));
+
+  const transactions = () =>
+    app.select(
+      'select title, date, "order", amount, balance, category_id as categoryId, account_id as accountId from transactions order by account_id, date, "order"',
+    );
+
+  // The longest walk through the window: on a busy machine it outlasts the harness's limit.
+  it(
+    "asks for the required columns, reviews the sheet and imports its valid rows",
+    { timeout: 90_000 },
+    async () => {
+      await seed();
+      await openWith([
+        HEADER,
+        ["Bread", "2024-03-15", -2.5, "Food"],
+        ["Taxi", "2024-03-15", "12.50", "Travel"], // dropped, its category still created
+        ["Salary", "2024-03-14", 100, "Work"],
+      ]);
+      expect(screen.getByText("Map columns in the Excel sheet")).toBeTruthy();
+
+      await submit();
+      for (const message of [
+        "Title column is required",
+        "Date column is required",
+        "Amount column is required",
+      ]) {
+        expect(await screen.findByText(message)).toBeTruthy();
+      }
+      expect(screen.queryByRole("alertdialog")).toBeNull();
+
+      await mapRequired();
+      const clear = screen.getByRole("button", { name: "Clear Category" });
+      expect(clear).toHaveProperty("disabled", true);
+      await choose(/^Payee/, "Category (D1)");
+      await user.click(screen.getByRole("button", { name: "Clear Payee" }));
+      expect(combobox(/^Payee/).textContent).toBe("Select a column");
+      await choose(/^Category/, "Category (D1)");
+      await submit();
+
+      const review = await screen.findByRole("alertdialog");
+      expect(within(review).getByText("Review Import")).toBeTruthy();
+      expect(
+        [...review.querySelectorAll("li")].map((item) => item.textContent),
+      ).toEqual([
+        "Rows Detected: 4",
+        "Valid Records: 2",
+        "2 new categories will be created.",
+      ]);
+      expect(within(review).getByText("Warning")).toBeTruthy();
+      await user.click(within(review).getByRole("button", { name: "Confirm" }));
+
+      await screen.findByText("Data has been imported successfully.");
+      await waitFor(() => expect(screen.queryByRole("alertdialog")).toBeNull());
+      const travel = await app.select<{ id: string }>(
+        "select id from categories where name = 'Travel' and account_id = ?",
+        [CASH],
+      );
+      const work = await app.select<{ id: string }>(
+        "select id from categories where name = 'Work'",
+      );
+      expect(travel).toHaveLength(1);
+      expect(await transactions()).toEqual([
+        {
+          title: "Salary",
+          date: DAY - 86_400,
+          order: 0,
+          amount: 100,
+          balance: 100,
+          categoryId: work[0].id,
+          accountId: CASH,
+        },
+        {
+          title: "Bread",
+          date: DAY,
+          order: 2,
+          amount: -2.5,
+          balance: 97.5,
+          categoryId: "food1",
+          accountId: CASH,
+        },
+        {
+          title: "Theirs",
+          date: DAY,
+          order: 1,
+          amount: 7,
+          balance: 7,
+          categoryId: null,
+          accountId: OTHER,
+        },
+      ]);
+      // Back to the first look: only the account select, with nothing chosen.
+      expect(combobox("Account").textContent).toBe("Select an account");
+      expect(screen.queryByLabelText("Select an xlsx file")).toBeNull();
+      expect(screen.queryByText("Column Mapping")).toBeNull();
+    },
+  );
+
+  it("reports a refused import, changes nothing and keeps the choices", async () => {
+    await seed();
+    await openWith([
+      HEADER,
+      ["Bread", "2024-03-15", -2.5, "Food"],
+      ["Chips", "2024-03-15", -1, "Snacks"],
+    ]);
+    await mapRequired();
+    await choose(/^Category/, "Category (D1)");
+    await submit();
+    const review = await screen.findByRole("alertdialog");
+    expect(
+      within(review).getByText("1 new categories will be created."),
+    ).toBeTruthy();
+    // The category the review found goes before the import runs: its insertion is refused.
+    await app.execute("delete from categories where id = 'food1'");
+    const snapshot = async () => ({
+      transactions: await app.select("select * from transactions order by id"),
+      categories: await app.select("select * from categories order by id"),
+    });
+    const before = await snapshot();
+    await user.click(within(review).getByRole("button", { name: "Confirm" }));
+
+    await screen.findByText("Something went wrong while trying to import.");
+    await waitFor(() => expect(screen.queryByRole("alertdialog")).toBeNull());
+    expect(await snapshot()).toEqual(before);
+    expect(before.transactions).toHaveLength(2);
+    expect(combobox("Account").textContent).toBe("Cash (EUR)");
+    expect(combobox("Sheet").textContent).toBe("Data");
+    expect(combobox(/^Category/).textContent).toBe("Category (D1)");
+  });
+
+  it.each([
+    ["only a header row", [HEADER], "Could not find data in sheet."],
+    [
+      "no valid row",
+      [HEADER, [7, "2024-03-15", 1], ["Tea", "2024-03-15", "1"]],
+      "No valid rows found in sheet.",
+    ],
+  ])("refuses a sheet with %s", async (_, rows, message) => {
+    await seed();
+    const before = await transactions();
+    await openWith(rows);
+    await mapRequired();
+    await submit();
+    await screen.findByText(message);
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(await transactions()).toEqual(before);
+  });
+
+  it("offers no mapping for a sheet without headers", async () => {
+    await seed();
+    await app.render("/settings");
+    await user.click(await screen.findByRole("tab", { name: "Import" }));
+    await choose("Account", "Cash (EUR)");
+    await user.upload(
+      screen.getByLabelText("Select an xlsx file"),
+      await workbookFile([HEADER]),
+    );
+    await waitFor(() =>
+      expect(combobox("Sheet")).toHaveProperty("disabled", false),
+    );
+    await choose("Sheet", "Empty");
+    expect(combobox("Sheet").textContent).toBe("Empty");
+    expect(screen.queryByText("Column Mapping")).toBeNull();
+  });
+});

@@ -1,0 +1,135 @@
+// The import's one write: the new categories and sub-categories, the deletion of the account's
+// transactions and the insertion of the imported ones, sent together as one all-or-nothing call,
+// so a refused statement leaves the database as it was.
+import type { SqlStatement } from "@/storage/sql-client";
+import { startOfLocalDay } from "@/transactions/ledger-day";
+import type { ImportReview } from "./import-review";
+import type { ImportRow } from "./import-row";
+
+/** An imported transaction, placed by the ledger rule among the account's imported ones. */
+export interface PreparedRow extends Omit<ImportRow, "date"> {
+  id: string;
+  /** The local midnight of the day that holds the row's instant. */
+  date: Date;
+  /** Its position among the imported rows of its day, from 0. */
+  dayOrder: number;
+  balance: number;
+}
+
+// The SQL service binds at most 32766 values in one statement.
+const MAX_BOUND_VALUES = 32766;
+
+/**
+ * The rows in ledger order: sorted by instant (stably, so rows of one instant keep their sheet
+ * order), each on the local day of its instant, numbered within the day from 0 and carrying
+ * the running sum of the amounts from 0.
+ */
+export function prepareRows(
+  rows: readonly ImportRow[],
+  createId: () => string,
+): PreparedRow[] {
+  const sorted = [...rows].sort((a, b) => a.date.getTime() - b.date.getTime());
+  const prepared: PreparedRow[] = [];
+  for (const row of sorted) {
+    const previous = prepared.at(-1);
+    const date = startOfLocalDay(row.date);
+    const sameDay = previous?.date.getTime() === date.getTime();
+    prepared.push({
+      ...row,
+      id: createId(),
+      date,
+      dayOrder: previous && sameDay ? previous.dayOrder + 1 : 0,
+      balance: previous ? previous.balance + row.amount : row.amount,
+    });
+  }
+  return prepared;
+}
+
+/** Whole seconds since the epoch, as the database holds a day. */
+const seconds = (day: Date) => Math.floor(day.getTime() / 1000);
+
+/** Multi-row statements over `rows`, as many rows each as the bound-value limit allows. */
+function inBatches<T>(
+  rows: readonly T[],
+  valuesPerRow: number,
+  statement: (batch: readonly T[]) => SqlStatement,
+): SqlStatement[] {
+  const size = Math.floor(MAX_BOUND_VALUES / valuesPerRow);
+  const statements: SqlStatement[] = [];
+  for (let at = 0; at < rows.length; at += size) {
+    statements.push(statement(rows.slice(at, at + size)));
+  }
+  return statements;
+}
+
+/** The value lists of a multi-row insert: `row` (such as "(?, ?)") `count` times. */
+const valueLists = (count: number, row: string) =>
+  Array.from({ length: count }, () => row).join(", ");
+
+function insertCategories(review: ImportReview, accountId: string) {
+  return inBatches([...review.newCategories], 3, (batch) => ({
+    query: `insert into "categories" ("id", "name", "icon", "account_id") values ${valueLists(batch.length, "(?, ?, null, ?)")}`,
+    values: batch.flatMap(([id, { name }]) => [id, name, accountId]),
+  }));
+}
+
+function insertSubCategories(review: ImportReview, accountId: string) {
+  return inBatches([...review.newSubcategories], 4, (batch) => ({
+    query: `insert into "sub_categories" ("id", "name", "icon", "category_id", "account_id") values ${valueLists(batch.length, "(?, ?, null, ?, ?)")}`,
+    values: batch.flatMap(([id, { name, categoryId }]) => [
+      id,
+      name,
+      categoryId,
+      accountId,
+    ]),
+  }));
+}
+
+/**
+ * Inserts prepared rows. The unique index on ("date", "order") spans every account, so on a day
+ * other accounts use the imported rows take the orders after theirs: each row's order is its
+ * place among the imported rows of its day plus one more than the highest order other accounts
+ * hold on that day (0 when they hold none). The account's own rows, earlier batches of this
+ * import among them, do not count.
+ */
+const TRANSACTION_ROW = `(${Array.from({ length: 12 }, () => "?").join(", ")})`;
+
+function insertTransactions(rows: readonly PreparedRow[], accountId: string) {
+  return inBatches(rows, 12, (batch) => ({
+    query: `insert into "transactions" ("id", "title", "description", "date", "payee", "is_temporary", "amount", "balance", "order", "category_id", "sub_category_id", "account_id") select "column1", "column2", "column3", "column4", "column5", "column6", "column7", "column8", "column9" + coalesce((select max("taken"."order") + 1 from "transactions" as "taken" where "taken"."date" = "row"."column4" and "taken"."account_id" <> "row"."column12"), 0), "column10", "column11", "column12" from (values ${valueLists(batch.length, TRANSACTION_ROW)}) as "row"`,
+    values: batch.flatMap((row) => [
+      row.id,
+      row.title,
+      row.description,
+      seconds(row.date),
+      row.payee,
+      row.isTemporary ? 1 : 0,
+      row.amount,
+      row.balance,
+      row.dayOrder,
+      row.categoryId,
+      row.subCategoryId,
+      accountId,
+    ]),
+  }));
+}
+
+/** Every statement of the import of `review` into the account, in the order they run. */
+export function importStatements(
+  review: ImportReview,
+  accountId: string,
+  createId: () => string,
+): SqlStatement[] {
+  return [
+    ...insertCategories(review, accountId),
+    ...insertSubCategories(review, accountId),
+    {
+      query: `delete from "transactions" where "account_id" = ?`,
+      values: [accountId],
+    },
+    ...insertTransactions(
+      prepareRows(review.transactions, createId),
+      accountId,
+    ),
+  ];
+}
