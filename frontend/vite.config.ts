@@ -38,8 +38,10 @@ export default defineConfig({
     environment: "jsdom",
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**"],
-    // Rendering tests share the machine with the host's build and the other suites.
+    // Rendering tests share the machine with the host's build and the other suites; a hook that
+    // imports a whole page module waits for its transform on a loaded machine as a test would.
     testTimeout: 15_000,
+    hookTimeout: 60_000,
     env: {
       // Suites that need the SQL service find the host build's unless told otherwise.
       PIRM_SQL_SERVICE:

@@ -4,8 +4,8 @@ import { createWorld, sleep } from "../support/harness.mjs";
 
 // Replies cross the host's threads on their way back to the page; under a steady stream of calls
 // in bursts with pauses, every one must come back right and the program must keep running.
-const kBursts = 48;
-const kCallsPerBurst = 500;
+const kBursts = 30;
+const kCallsPerBurst = 1000;
 
 test("the bridge answers tens of thousands of calls from several services in bursts and pauses", async (t) => {
   const world = await createWorld();
@@ -80,8 +80,14 @@ test("the bridge answers tens of thousands of calls from several services in bur
               );
           }
         }
+        // Garbage while the replies come back, so that the page's collector runs among them.
+        let garbage = 0;
+        for (let round = 0; round < 20; round++) {
+          garbage += Array.from({ length: 20000 }, (_, k) => ({ k })).length;
+          await new Promise((done) => setTimeout(done, 0));
+        }
         const results = await Promise.all(checks);
-        return { right: results.filter(Boolean).length, writes };
+        return { right: results.filter(Boolean).length, writes, garbage };
       },
       burst,
       kCallsPerBurst,

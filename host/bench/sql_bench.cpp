@@ -1,12 +1,13 @@
 // The SQL service against the raw SQLite C API on the same statements over the real schema:
 // BM_Raw* keep one prepared statement and read the columns; BM_Connection* add the JSON binding
-// and row conversion on the calling thread; BM_Service* go the whole way of a page call (a task
-// on the worker pool, the connection's thread, the answer back on the main loop).
+// and the answer's JSON text on the calling thread; BM_Service* go the whole way of a page call
+// (the connection's thread, the answer back on the main loop as the text for the web view).
 #include "migrations/migration.h"
 #include "services/sql/connection.h"
 #include "services/sql/database_file.h"
 #include "services/sql/migrator.h"
 #include "services/sql/sql_service.h"
+#include "src/bridge_message.h"
 #include "tests/support/loop_host.h"
 #include "tests/support/temp_folder.h"
 
@@ -165,7 +166,7 @@ void BM_ConnectionSelectOne(benchmark::State& state)
     auto connection = std::move(*pirm::sql::Connection::open(database().path(), {}));
     const Json values = {transaction_id(1234), 1};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(connection->select(kSelectOne, values));
+        benchmark::DoNotOptimize(connection->select_text(kSelectOne, values));
     }
 }
 
@@ -174,7 +175,7 @@ void BM_ConnectionSelectPage(benchmark::State& state)
     auto connection = std::move(*pirm::sql::Connection::open(database().path(), {}));
     const Json values = {"a1", 100};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(connection->select(kSelectPage, values));
+        benchmark::DoNotOptimize(connection->select_text(kSelectPage, values));
     }
 }
 
@@ -183,7 +184,7 @@ void BM_ConnectionExecuteUpdate(benchmark::State& state)
     auto connection = std::move(*pirm::sql::Connection::open(database().path(), {}));
     double balance = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(connection->execute(kUpdate, {balance += 1, transaction_id(99)}));
+        benchmark::DoNotOptimize(connection->execute_text(kUpdate, {balance += 1, transaction_id(99)}));
     }
 }
 
@@ -204,6 +205,22 @@ public:
         return pirm::testing::call(service_, host_, command, std::move(args));
     }
 
+    // One call as the page's bridge makes it: the answer arrives on the main loop as the text
+    // handed to the web view.
+    pirm::Result<std::string> call_text(const std::string& command, Json args)
+    {
+        std::optional<pirm::Result<std::string>> answer;
+        pirm::Reply reply(
+            [&](pirm::Result<Json> value) {
+                answer = value ? pirm::Result<std::string>(pirm::bridge_reply_text(value))
+                               : tl::unexpected(value.error());
+            },
+            [&](std::string json) { answer = pirm::bridge_reply_text_of_json(json); });
+        service_.invoke(pirm::Invocation{command, std::move(args), "main", std::move(reply)});
+        host_.run_until([&] { return answer.has_value(); });
+        return std::move(*answer);
+    }
+
 private:
     static pirm::Folders folders()
     {
@@ -222,7 +239,8 @@ void service_calls(benchmark::State& state, const std::string& command, const st
 {
     ServiceCaller caller;
     for (auto _ : state) {
-        auto answer = caller.call(command, {{"db", "sqlite:app.db"}, {"query", query}, {"values", values()}});
+        auto answer
+            = caller.call_text(command, {{"db", "sqlite:app.db"}, {"query", query}, {"values", values()}});
         if (!answer) {
             state.SkipWithError(answer.error().message.c_str());
             break;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace pirm {
 
@@ -13,8 +14,47 @@ namespace pirm {
 // members follow the order of its columns.
 using Json = nlohmann::ordered_json;
 
-// Answers one command call; called exactly once, on the main thread.
-using Reply = std::function<void(Result<Json>)>;
+// Answers one command call, on the main thread; the caller takes the first answer only. A
+// service that already holds its answer's value as JSON text (rows written straight from
+// SQLite) answers with the text: a caller that reads text (the page's bridge) takes it as it
+// is, any other caller gets it read back into a value.
+class Reply {
+public:
+    using Value = std::function<void(Result<Json>)>;
+    using Text = std::function<void(std::string json)>;
+
+    Reply() = default;
+    Reply(std::nullptr_t) {}
+    template <typename F>
+    requires(std::is_invocable_v<F&, Result<Json>> && !std::is_same_v<std::remove_cvref_t<F>, Reply>)
+        Reply(F value)
+        : value_(std::move(value))
+    {
+    }
+    Reply(Value value, Text text)
+        : value_(std::move(value))
+        , text_(std::move(text))
+    {
+    }
+
+    void operator()(Result<Json> answer) const { value_(std::move(answer)); }
+
+    // Answers with a value written as JSON text.
+    void with_json_text(std::string json) const
+    {
+        if (text_) {
+            text_(std::move(json));
+        } else {
+            value_(Json::parse(json));
+        }
+    }
+
+    explicit operator bool() const { return static_cast<bool>(value_); }
+
+private:
+    Value value_;
+    Text text_;
+};
 
 class ServiceHost;
 

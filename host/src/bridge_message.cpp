@@ -75,6 +75,15 @@ std::string bridge_reply_text(const Result<Json>& answer)
     return to_text(Json{{"error", answer.error().message}});
 }
 
+std::string bridge_reply_text_of_json(std::string_view json)
+{
+    constexpr std::string_view kLead = R"({"ok":)";
+    std::string text;
+    text.reserve(kLead.size() + json.size() + 1);
+    text.append(kLead).append(json).push_back('}');
+    return text;
+}
+
 std::string page_callback_script(std::uint64_t handler, const Json& message)
 {
     return "window.__PIRM_INTERNALS__.dispatch(" + std::to_string(handler) + ", " + to_text(message) + ");";

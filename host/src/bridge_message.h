@@ -29,6 +29,8 @@ std::optional<BridgeRequest> read_bridge_message(std::string_view text, std::str
 
 // The reply the page's invoke() reads: {"ok": value} or {"error": text}.
 std::string bridge_reply_text(const Result<Json>& answer);
+// The same for a value already written as JSON text.
+std::string bridge_reply_text_of_json(std::string_view json);
 
 // The script that runs a callback the page registered: __PIRM_INTERNALS__.dispatch(id, message).
 std::string page_callback_script(std::uint64_t handler, const Json& message);

@@ -13,12 +13,18 @@ constexpr std::string_view plugin_prefix = "plugin:";
 Reply once(Reply reply)
 {
     auto answered = std::make_shared<bool>(false);
-    return [answered, reply = std::move(reply)](Result<Json> result) {
-        if (*answered)
-            return;
-        *answered = true;
-        reply(std::move(result));
-    };
+    auto inner = std::make_shared<Reply>(std::move(reply));
+    return Reply(
+        [answered, inner](Result<Json> result) {
+            if (std::exchange(*answered, true))
+                return;
+            (*inner)(std::move(result));
+        },
+        [answered, inner](std::string json) {
+            if (std::exchange(*answered, true))
+                return;
+            inner->with_json_text(std::move(json));
+        });
 }
 
 } // namespace

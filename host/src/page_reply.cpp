@@ -3,6 +3,7 @@
 #include "src/bridge_message.h"
 
 #include <thread>
+#include <utility>
 
 namespace pirm {
 namespace {
@@ -25,12 +26,15 @@ Reply reply_to_page(std::unique_ptr<PagePort> port, ToMainThread to_main_thread)
         to_main_thread([state] { delete state; });
     };
     std::shared_ptr<Answering> state(new Answering{std::move(port)}, std::move(release));
-    return [state](Result<Json> answer) {
-        if (state->answered)
-            return;
-        state->answered = true;
-        state->port->send(bridge_reply_text(answer));
-    };
+    return Reply(
+        [state](Result<Json> answer) {
+            if (!std::exchange(state->answered, true))
+                state->port->send(bridge_reply_text(answer));
+        },
+        [state](std::string json) {
+            if (!std::exchange(state->answered, true))
+                state->port->send(bridge_reply_text_of_json(json));
+        });
 }
 
 } // namespace pirm

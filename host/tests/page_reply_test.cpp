@@ -103,6 +103,18 @@ TEST(PageReplyTest, ReleasesTheWebViewObjectsOnTheMainThreadWhereverTheLastCopyD
     }
 }
 
+// An answer written as JSON text reaches the page inside the same envelope as a value.
+TEST(PageReplyTest, SendsTextAnswersAsTheyAreAndOnlyTheFirstAnswer)
+{
+    FakeMainThread main;
+    auto record = std::make_shared<PortRecord>();
+    Reply reply = pirm::reply_to_page(std::make_unique<FakePort>(record), main.poster());
+    reply.with_json_text(R"([{"a":1.0,"b":"x"}])");
+    reply(Json(2));
+    reply.with_json_text("[]");
+    EXPECT_EQ(record->sent, std::vector<std::string>{R"({"ok":[{"a":1.0,"b":"x"}]})"});
+}
+
 // The SQL service copies a call's reply onto its own threads; whichever copy goes last, the
 // page's objects are released on the main thread, and every call is answered once.
 TEST(PageReplyTest, SqlServiceCallsReleaseTheirRepliesOnTheMainThread)

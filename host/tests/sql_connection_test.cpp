@@ -1,5 +1,10 @@
 #include "tests/support/sql_fixture.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,7 +78,8 @@ TEST_F(SqlConnection, ConvertsEachStorageClass)
     for (const auto& c : cases) {
         const Json value = rows(std::string("SELECT ") + c.expression + " AS v").at(0)["v"];
         EXPECT_EQ(value, c.expected) << c.expression;
-        EXPECT_EQ(value.type(), c.expected.type()) << c.expression;
+        // The page tells whole numbers from fractional ones by their text (1 against 1.0).
+        EXPECT_EQ(value.dump(), c.expected.dump()) << c.expression;
     }
 }
 
@@ -201,6 +207,62 @@ TEST_F(SqlConnection, TheSchemaCannotBeWrittenByHand)
         "error returned from database: (code: 1) table sqlite_master may not be modified");
     EXPECT_EQ(
         rows("SELECT sql FROM sqlite_schema WHERE name = 't'").dump(), R"x([{"sql":"CREATE TABLE t (a)"}])x");
+}
+
+struct TextCase {
+    const char* expression;
+    Json value; // the column's value as the JSON library holds it
+};
+
+// Rows are written as JSON text straight from SQLite; the text is exactly what the JSON library
+// writes for the same values.
+TEST_F(SqlConnection, RowTextIsWhatTheJsonLibraryWritesForTheSameValues)
+{
+    const std::vector<TextCase> cases = {
+        {"NULL", nullptr},
+        {"42", 42},
+        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+        {"0.1", 0.1},
+        {"-0.0", -0.0},
+        {"2.0", 2.0},
+        {"1e300", 1e300},
+        {"-2.5e-300", -2.5e-300},
+        {"1e16", 1e16},
+        {"123456789012345.67", 123456789012345.67},
+        {"1e999", nullptr}, // not finite
+        {"'plain'", "plain"},
+        {"char(0, 1, 8, 9, 10, 11, 12, 13, 31, 32, 34, 47, 92, 127, 233, 8232, 128512)",
+            std::string("\x00\x01\b\t\n\x0b\f\r\x1f \"/\\\x7f\xc3\xa9\xe2\x80\xa8\xf0\x9f\x98\x80", 23)},
+        {"CAST(x'41ff42' AS TEXT)",
+            "A\xef\xbf\xbd"
+            "B"},
+        {"x''", Json::array()},
+        {"x'00ff7f'", {0, 255, 127}},
+    };
+    for (const auto& c : cases) {
+        // The value's member sits at the place of the first column of its name.
+        const std::string query
+            = std::string("SELECT 2 AS \"v\ta\", 1 AS b, ") + c.expression + " AS \"v\ta\"";
+        auto text = connection_->select_text(query, Json::array());
+        ASSERT_TRUE(text) << c.expression << ": " << text.error().message;
+        const Json row = {{"v\ta", c.value}, {"b", 1}};
+        EXPECT_EQ(*text, Json::array({row}).dump(-1, ' ', false, Json::error_handler_t::replace))
+            << c.expression;
+    }
+
+    std::mt19937_64 bits(20261217);
+    for (int i = 0; i < 5000; ++i) {
+        const std::uint64_t pattern = bits();
+        double number;
+        std::memcpy(&number, &pattern, sizeof number);
+        if (!std::isfinite(number)) {
+            continue;
+        }
+        auto text = connection_->select_text("SELECT ? AS n", {number});
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, Json::array({{{"n", number}}}).dump()) << pattern;
+    }
 }
 
 } // namespace

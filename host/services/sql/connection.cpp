@@ -2,7 +2,8 @@
 
 #include "services/sql/binding.h"
 #include "services/sql/errors.h"
-#include "services/sql/row_reader.h"
+#include "services/sql/json_text.h"
+#include "services/sql/row_writer.h"
 #include "services/sql/statement_guard.h"
 
 #include <cstdint>
@@ -186,17 +187,29 @@ Result<> Connection::step_all(sqlite3_stmt* statement, const std::function<void(
     }
 }
 
+Result<std::string> Connection::select_text(const std::string& query, const Json& values)
+{
+    std::string out;
+    return run(query, values, Answer::rows, out).map([&] { return std::move(out); });
+}
+
+Result<std::string> Connection::execute_text(const std::string& query, const Json& values)
+{
+    std::string out;
+    return run(query, values, Answer::changes, out).map([&] { return std::move(out); });
+}
+
 Result<Json> Connection::select(const std::string& query, const Json& values)
 {
-    return run(query, values, Answer::rows);
+    return select_text(query, values).map([](const std::string& text) { return Json::parse(text); });
 }
 
 Result<Json> Connection::execute(const std::string& query, const Json& values)
 {
-    return run(query, values, Answer::changes);
+    return execute_text(query, values).map([](const std::string& text) { return Json::parse(text); });
 }
 
-Result<Json> Connection::run(const std::string& query, const Json& values, Answer answer)
+Result<> Connection::run(const std::string& query, const Json& values, Answer answer, std::string& out)
 {
     auto prepared = prepare(query);
     if (!prepared) {
@@ -204,49 +217,61 @@ Result<Json> Connection::run(const std::string& query, const Json& values, Answe
     }
     sqlite3_stmt* statement = *prepared;
     if (statement == nullptr) {
-        return check_no_values(values).map(
-            [&] { return answer == Answer::rows ? Json::array() : changes(sqlite3_total_changes64(db_)); });
+        return check_no_values(values).map([&] {
+            if (answer == Answer::rows) {
+                out.append("[]");
+            } else {
+                write_changes(sqlite3_total_changes64(db_), out);
+            }
+        });
     }
     ResetOnExit reset(statement);
     if (auto bound = bind_values(statement, values); !bound) {
         return tl::unexpected(bound.error());
     }
     if (answer == Answer::rows || (answer == Answer::by_columns && sqlite3_column_count(statement) > 0)) {
-        return rows(statement);
+        return write_rows(statement, out);
     }
     const auto before = sqlite3_total_changes64(db_);
-    return step_all(statement, {}).map([&] { return changes(before); });
+    return step_all(statement, {}).map([&] { write_changes(before, out); });
 }
 
-Result<Json> Connection::rows(sqlite3_stmt* statement)
+Result<> Connection::write_rows(sqlite3_stmt* statement, std::string& out)
 {
-    Json rows = Json::array();
-    std::optional<RowReader> reader; // made at the first row: SQLite may prepare the statement again
-    auto& list = rows.get_ref<Json::array_t&>();
-    return step_all(statement, [&] {
-        if (!reader) {
-            reader.emplace(statement);
+    out.push_back('[');
+    std::optional<RowWriter> writer; // made at the first row: SQLite may prepare the statement again
+    auto stepped = step_all(statement, [&] {
+        if (writer) {
+            out.push_back(',');
+        } else {
+            writer.emplace(statement);
         }
-        list.push_back(reader->read());
-    }).map([&] { return std::move(rows); });
+        writer->write(out);
+    });
+    out.push_back(']');
+    return stepped;
 }
 
 // [rows changed, last inserted row id]. sqlite3_changes64 keeps the count of the last INSERT,
 // UPDATE or DELETE; a statement that changed nothing (a schema change, an update that matched no
 // row) changed 0 rows.
-Json Connection::changes(std::int64_t total_before) const
+void Connection::write_changes(std::int64_t total_before, std::string& out) const
 {
     const std::uint64_t changed = sqlite3_total_changes64(db_) != total_before
         ? static_cast<std::uint64_t>(sqlite3_changes64(db_))
         : 0;
-    return Json::array({changed, static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_))});
+    out.push_back('[');
+    append_json_number(out, changed);
+    out.push_back(',');
+    append_json_number(out, static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_)));
+    out.push_back(']');
 }
 
-Result<Json> Connection::batch(const std::vector<Statement>& statements)
+Result<std::string> Connection::batch_text(const std::vector<Statement>& statements)
 {
-    Json results = Json::array();
+    std::string out = "[";
     if (statements.empty()) {
-        return results;
+        return out + "]";
     }
     if (auto begun = execute_batch("BEGIN IMMEDIATE"); !begun) {
         return tl::unexpected(begun.error());
@@ -263,17 +288,19 @@ Result<Json> Connection::batch(const std::vector<Statement>& statements)
         }
     } roll_back{*this};
     for (std::size_t i = 0; i < statements.size(); ++i) {
-        auto result = run(statements[i].query, statements[i].values, Answer::by_columns);
-        if (!result) {
-            return fail("statement " + std::to_string(i) + ": " + result.error().message);
+        if (i > 0) {
+            out.push_back(',');
         }
-        results.push_back(std::move(*result));
+        if (auto ran = run(statements[i].query, statements[i].values, Answer::by_columns, out); !ran) {
+            return fail("statement " + std::to_string(i) + ": " + ran.error().message);
+        }
     }
     if (auto committed = execute_batch("COMMIT"); !committed) {
         return tl::unexpected(committed.error());
     }
     roll_back.committed = true;
-    return results;
+    out.push_back(']');
+    return out;
 }
 
 Result<> Connection::execute_batch(const std::string& sql)

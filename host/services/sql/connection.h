@@ -47,17 +47,21 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Runs one statement and answers its rows as JSON objects.
-    Result<Json> select(const std::string& query, const Json& values);
+    // Runs one statement and answers its rows: the JSON text of an array of row objects.
+    Result<std::string> select_text(const std::string& query, const Json& values);
 
-    // Runs one statement and answers [rows changed, last inserted row id].
-    Result<Json> execute(const std::string& query, const Json& values);
+    // Runs one statement and answers [rows changed, last inserted row id] as JSON text.
+    Result<std::string> execute_text(const std::string& query, const Json& values);
 
     // Runs the statements in order inside one transaction begun IMMEDIATE: commits when all
-    // succeed and answers one result per statement (rows as select answers them when the
-    // statement has result columns, else as execute answers); rolls everything back when one
-    // fails, answering "statement {i}: {its error}".
-    Result<Json> batch(const std::vector<Statement>& statements);
+    // succeed and answers the JSON text of the list of their results (rows as select answers
+    // them when the statement has result columns, else as execute answers); rolls everything
+    // back when one fails, answering "statement {i}: {its error}".
+    Result<std::string> batch_text(const std::vector<Statement>& statements);
+
+    // select_text and execute_text read back into values.
+    Result<Json> select(const std::string& query, const Json& values);
+    Result<Json> execute(const std::string& query, const Json& values);
 
     // Runs every statement of the text in order, without parameters. For the host's own
     // statements: nothing is refused here.
@@ -76,9 +80,10 @@ private:
 
     static int authorize(
         void* self, int action, const char* first, const char* second, const char*, const char*);
-    Result<Json> run(const std::string& query, const Json& values, Answer answer);
-    Result<Json> rows(sqlite3_stmt* statement);
-    Json changes(std::int64_t total_before) const;
+    // Runs the statement and appends its answer's JSON text to `out`.
+    Result<> run(const std::string& query, const Json& values, Answer answer, std::string& out);
+    Result<> write_rows(sqlite3_stmt* statement, std::string& out);
+    void write_changes(std::int64_t total_before, std::string& out) const;
     // The error of the last call: the reason a statement was refused, or SQLite's error.
     std::string last_error();
 

@@ -81,6 +81,17 @@ void SqlService::answer(const Reply& reply, Result<Json> result)
     host_->dispatch([reply, result = std::move(result)]() mutable { reply(std::move(result)); });
 }
 
+void SqlService::answer_text(const Reply& reply, Result<std::string> result)
+{
+    host_->dispatch([reply, result = std::move(result)]() mutable {
+        if (result) {
+            reply.with_json_text(std::move(*result));
+        } else {
+            reply(tl::unexpected(std::move(result.error())));
+        }
+    });
+}
+
 void SqlService::run_command(Invocation& call)
 {
     try {
@@ -160,7 +171,7 @@ void SqlService::run_statements(Invocation& call)
 {
     using Access = Pool::Access;
     std::string db;
-    std::function<Result<Json>(Connection&)> work;
+    std::function<Result<std::string>(Connection&)> work; // answers JSON text
     Access access = Access::write;
     if (call.command == "batch") {
         auto args = batch_args(std::move(call.args));
@@ -170,7 +181,7 @@ void SqlService::run_statements(Invocation& call)
         }
         db = std::move(args->db);
         work = [statements = std::move(args->statements)](
-                   Connection& connection) { return connection.batch(statements); };
+                   Connection& connection) { return connection.batch_text(statements); };
     } else {
         auto args = statement_args(call.command, std::move(call.args));
         if (!args) {
@@ -181,10 +192,10 @@ void SqlService::run_statements(Invocation& call)
         if (call.command == "select") {
             access = Access::read;
             work = [query = std::move(args->query), values = std::move(args->values)](
-                       Connection& connection) { return connection.select(query, values); };
+                       Connection& connection) { return connection.select_text(query, values); };
         } else {
             work = [query = std::move(args->query), values = std::move(args->values)](
-                       Connection& connection) { return connection.execute(query, values); };
+                       Connection& connection) { return connection.execute_text(query, values); };
         }
     }
     // The pool is found and given the job under the lock, so a load that replaces it waits
@@ -199,7 +210,7 @@ void SqlService::run_statements(Invocation& call)
     found->second->run(
         [this, work = std::move(work), reply = std::move(call.reply)](
             Result<Connection*> connection) -> Pool::AfterRelease {
-            Result<Json> result;
+            Result<std::string> result;
             if (!connection) {
                 result = tl::unexpected(connection.error());
             } else {
@@ -209,7 +220,9 @@ void SqlService::run_statements(Invocation& call)
                     result = fail(error.what());
                 }
             }
-            return [this, reply, result = std::move(result)]() mutable { answer(reply, std::move(result)); };
+            return [this, reply, result = std::move(result)]() mutable {
+                answer_text(reply, std::move(result));
+            };
         },
         access);
 }

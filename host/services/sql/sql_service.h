@@ -44,6 +44,8 @@ public:
 private:
     void run_command(Invocation& call);
     void answer(const Reply& reply, Result<Json> result);
+    // Answers with a value written as JSON text, or the failure.
+    void answer_text(const Reply& reply, Result<std::string> result);
 
     Result<Json> load(const Json& args);
     Result<> open_and_migrate(const std::string& url, Pool& pool);

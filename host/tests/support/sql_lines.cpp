@@ -42,6 +42,14 @@ void write_answer(const Json& id, const pirm::Result<Json>& result)
     std::cout << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n' << std::flush;
 }
 
+// The same line for an answer the service wrote as JSON text.
+void write_answer_text(const Json& id, const std::string& json)
+{
+    std::cout << R"({"id":)" << id.dump(-1, ' ', false, Json::error_handler_t::replace) << R"(,"ok":)" << json
+              << "}\n"
+              << std::flush;
+}
+
 class LineServer {
 public:
     LineServer(pirm::Service& service, std::size_t& pending)
@@ -81,11 +89,17 @@ public:
         }
         ++pending_;
         std::size_t& pending = pending_;
-        service_.invoke(pirm::Invocation{
-            name, request.value("args", Json::object()), "main", [id, &pending](pirm::Result<Json> result) {
+        pirm::Reply reply(
+            [id, &pending](pirm::Result<Json> result) {
                 --pending;
                 write_answer(id, result);
-            }});
+            },
+            [id, &pending](std::string json) {
+                --pending;
+                write_answer_text(id, json);
+            });
+        service_.invoke(
+            pirm::Invocation{name, request.value("args", Json::object()), "main", std::move(reply)});
     }
 
 private:
