@@ -137,20 +137,30 @@ async function freshDashboard(page) {
   await find(page, `//nav//a[@href="/${ACCOUNT}/transactions"]`);
 }
 
+/**
+ * Runs `measure` in the page, which keeps the milliseconds it measures in `window.benchTime`,
+ * and waits for them from here, so that a loaded machine only makes the figure slower.
+ */
+async function timeInPage(page, measure, ...args) {
+  await page.run(() => (window.benchTime = undefined));
+  await page.run(measure, ...args);
+  return waitFor(() => page.run(() => window.benchTime), 120_000, "the page's measurement");
+}
+
 /** Presses the sidebar's link and answers the milliseconds until drawn rows are painted. */
 function timeToFirstRows(page) {
-  return page.run(
-    (account) =>
-      new Promise((resolve) => {
-        const start = performance.now();
-        document.querySelector(`nav a[href="/${account}/transactions"]`).click();
-        const check = () => {
-          if (document.querySelector("tbody tr[data-index]")) {
-            requestAnimationFrame(() => resolve(performance.now() - start));
-          } else requestAnimationFrame(check);
-        };
-        check();
-      }),
+  return timeInPage(
+    page,
+    (account) => {
+      const start = performance.now();
+      document.querySelector(`nav a[href="/${account}/transactions"]`).click();
+      const check = () => {
+        if (document.querySelector("tbody tr[data-index]")) {
+          requestAnimationFrame(() => (window.benchTime = performance.now() - start));
+        } else requestAnimationFrame(check);
+      };
+      check();
+    },
     ACCOUNT,
   );
 }
@@ -184,22 +194,22 @@ function keepStatements(page) {
 
 /** Presses Save and answers the milliseconds until a row titled `title` is painted. */
 function timeToSavedRow(page, title) {
-  return page.run(
-    (wanted) =>
-      new Promise((resolve) => {
-        const save = [...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent === "Save");
-        const start = performance.now();
-        save.click();
-        const shown = () =>
-          [...document.querySelectorAll("tbody tr[data-index] td:nth-child(2)")].some(
-            (cell) => cell.textContent === wanted,
-          );
-        const check = () => {
-          if (shown()) requestAnimationFrame(() => resolve(performance.now() - start));
-          else requestAnimationFrame(check);
-        };
-        check();
-      }),
+  return timeInPage(
+    page,
+    (wanted) => {
+      const save = [...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent === "Save");
+      const start = performance.now();
+      save.click();
+      const shown = () =>
+        [...document.querySelectorAll("tbody tr[data-index] td:nth-child(2)")].some(
+          (cell) => cell.textContent === wanted,
+        );
+      const check = () => {
+        if (shown()) requestAnimationFrame(() => (window.benchTime = performance.now() - start));
+        else requestAnimationFrame(check);
+      };
+      check();
+    },
     title,
   );
 }
@@ -222,7 +232,7 @@ try {
   for (let round = -1; round < runs; round++) {
     await freshDashboard(page);
     await keepStatements(page);
-    const ms = await withTimeout(timeToFirstRows(page), 60_000, "the first rows");
+    const ms = await timeToFirstRows(page);
     if (round >= 0) toRows.push(ms);
     else afterFirstVisit = webProcessSizes(world);
   }
@@ -260,7 +270,7 @@ try {
     await press(page, '//button[normalize-space()="Add New"]');
     await fill(page, "Title", title);
     await fill(page, "Amount", "-1");
-    const ms = await withTimeout(timeToSavedRow(page, title), 60_000, "the saved row");
+    const ms = await timeToSavedRow(page, title);
     if (round >= 0) toSaved.push(ms);
     await waitFor(
       () => page.run(() => document.querySelector('[role="dialog"]') === null),

@@ -4,7 +4,7 @@ import { InfoIcon } from "lucide-react";
 import { Suspense, useEffect, useState } from "react";
 import { useForm, useWatch } from "react-hook-form";
 import { toast } from "sonner";
-import { QueryKeys } from "@/storage/query-keys";
+import { appDb } from "@/storage";
 import { Button } from "@/ui/button";
 import {
   Dialog,
@@ -31,6 +31,7 @@ import { CategoryPicker } from "./category-picker";
 import { DatePicker, dayFieldChange } from "./date-picker";
 import { addTransaction, editTransaction, startOfLocalDay } from "./ledger";
 import type { TransactionFormValues } from "./ledger-operations";
+import { refreshTransactionLists } from "./list-refresh";
 import { TitleAutocomplete } from "./title-autocomplete";
 import { TransactionDialogStore } from "./transaction-dialog-store";
 import {
@@ -81,7 +82,12 @@ export function TransactionDialog({ accountId }: { accountId: string }) {
     setOpen(false);
     setTransaction(undefined);
     reset(defaults);
-    void queryClient.invalidateQueries({ queryKey: [QueryKeys.transaction] });
+    // Only the rows of the earliest day the save touched, and of later days, can have changed.
+    const touched =
+      transaction && transaction.date < values.date
+        ? transaction.date
+        : values.date;
+    void refreshTransactionLists(queryClient, appDb, accountId, touched);
   };
 
   const [categoryId, subCategoryId] = useWatch({

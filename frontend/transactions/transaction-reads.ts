@@ -89,8 +89,8 @@ export type TransactionRow = Transaction & {
 };
 
 /**
- * The account's transactions that pass the filter, newest first, each with its category and
- * sub-category. The categories are read once and shared by the rows rather than sent with every
+ * The account's transactions that pass the filter (only those of `fromDay` and later when it is
+ * given), newest first, each with its category and sub-category. The categories are read once and shared by the rows rather than sent with every
  * row: a category's icon is a data URL of any size, and an account holds tens of thousands of
  * transactions.
  */
@@ -98,6 +98,7 @@ export async function readTransactionList(
   db: AppDb,
   accountId: string,
   filters: TransactionFilterValues,
+  fromDay?: Date,
 ): Promise<TransactionRow[]> {
   const [rows, accountCategories, accountSubCategories] = await Promise.all([
     db.values<unknown[]>(
@@ -108,6 +109,7 @@ export async function readTransactionList(
           and(
             eq(transactions.accountId, accountId),
             ...filterConditions(filters),
+            fromDay && gte(transactions.date, fromDay),
           ),
         )
         .orderBy(desc(transactions.date), desc(transactions.order)),
