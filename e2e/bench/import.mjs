@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { createWorld, waitFor } from "../support/harness.mjs";
 import { choose, chooseFile, mapColumns, openImport, openReview, reviewConfirm, writeSheet } from "../support/import-ui.mjs";
 import { insertAccount } from "../support/records.mjs";
-import { press, waitForText } from "../support/window-ui.mjs";
+import { waitForText } from "../support/window-ui.mjs";
 
 const runs = Number(process.argv[2] ?? 3);
 const SIZES = [10_000, 50_000];
@@ -62,7 +62,14 @@ for (let run = 0; run < runs; run++) {
       await choose(page, "Account", "Bench (EUR)");
       await chooseFile(page, file);
       await waitFor(
-        () => page.run(() => document.querySelector('[role="combobox"]:not([disabled])[id]') && document.body.innerText.includes("Select a sheet")),
+        () =>
+          page
+            .run(
+              () =>
+                document.body.innerText.includes("Select a sheet") &&
+                !document.querySelector('[aria-label="Reading the workbook"]'),
+            )
+            .catch(() => false), // the page is busy reading
         300_000,
         "the workbook to be read",
       );
@@ -82,9 +89,14 @@ for (let run = 0; run < runs; run++) {
           once: true,
         });
       }, SUCCESS);
-      await press(page, reviewConfirm);
+      // Clicked from a script that has answered by then: the import keeps the page busy, and a driver's
+      // press waits for the page to be idle again.
+      await page.run((path) => {
+        const button = document.evaluate(path, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
+        setTimeout(() => button.click(), 500);
+      }, reviewConfirm);
       const timing = await waitFor(
-        () => page.run(() => (window.importTiming.ended ? window.importTiming : undefined)),
+        () => page.run(() => (window.importTiming.ended ? window.importTiming : undefined)).catch(() => undefined),
         300_000,
         "the import to end",
       );

@@ -16,8 +16,15 @@ export const frontendDist = join(repoRoot, "frontend/dist");
 export const exe = resolve(process.env.PIRM_EXE ?? join(repoRoot, "build/pirm"));
 export const x11Probe = join(dirname(exe), "pirm_x11_probe");
 
+/**
+ * Limits are written as an idle machine needs them; the suite also runs beside builds and other
+ * suites, which slow every step several times over. Each limit of `withTimeout` and `waitFor`
+ * stretches by this factor. A limit only catches a hang: a step that succeeds never waits for it.
+ */
+export const PATIENCE = 3;
+
 /** How long one test may take, its world's start and end included. */
-export const TEST_LIMIT = 180_000;
+export const TEST_LIMIT = 400_000;
 
 /**
  * node:test's `test`, with a limit of its own for each test: node's --test-timeout bounds a
@@ -30,9 +37,10 @@ export function test(name, options, fn) {
 
 /** Every outside call of a test goes through here, so that a hang fails the test instead. */
 export async function withTimeout(promise, ms, what) {
+  const limit = ms * PATIENCE;
   let timer;
   const timeout = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`timed out after ${ms} ms: ${what}`)), ms);
+    timer = setTimeout(() => reject(new Error(`timed out after ${limit} ms: ${what}`)), limit);
   });
   try {
     return await Promise.race([promise, timeout]);
@@ -45,11 +53,12 @@ export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 /** Polls `check` until it answers something truthy. */
 export async function waitFor(check, ms, what) {
-  const deadline = Date.now() + ms;
+  const limit = ms * PATIENCE;
+  const deadline = Date.now() + limit;
   for (;;) {
     const value = await check();
     if (value) return value;
-    if (Date.now() > deadline) throw new Error(`gave up waiting after ${ms} ms: ${what}`);
+    if (Date.now() > deadline) throw new Error(`gave up waiting after ${limit} ms: ${what}`);
     await sleep(50);
   }
 }
@@ -186,7 +195,7 @@ export async function createWorld() {
 
   /** Runs the window tool against a process's window on this world's display. */
   world.probe = async (action, pid) => {
-    const run = track(spawn(x11Probe, [action, String(pid), "15"], { env: world.env, stdio: ["ignore", "pipe", "pipe"] }));
+    const run = track(spawn(x11Probe, [action, String(pid), String(15 * PATIENCE)], { env: world.env, stdio: ["ignore", "pipe", "pipe"] }));
     const { code } = await withTimeout(run.exited, 20_000, `pirm_x11_probe ${action}`);
     if (code !== 0) throw new Error(`pirm_x11_probe ${action} failed: ${run.stderr}`);
     return run.stdout;

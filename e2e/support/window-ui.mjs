@@ -3,7 +3,7 @@
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
-import { waitFor, withTimeout } from "./harness.mjs";
+import { PATIENCE, waitFor, withTimeout } from "./harness.mjs";
 
 const LIMIT = 15_000;
 
@@ -53,7 +53,7 @@ export async function find(page, path) {
  * render, a new page), the element is looked up again and `act` runs on the new one.
  */
 export async function withElement(page, path, act) {
-  const deadline = Date.now() + LIMIT;
+  const deadline = Date.now() + LIMIT * PATIENCE;
   for (;;) {
     const element = await find(page, path);
     try {

@@ -123,9 +123,11 @@ describeWithSqlService("the accounts tab", () => {
     await screen.findByText("Account deleted successfully");
     await waitFor(() => expect(screen.queryByRole("alertdialog")).toBeNull());
     await waitFor(() => expect(listed()).toEqual(["Savings (USD)"]));
-    expect(app.executed()).toEqual([
-      'delete from "accounts" where "accounts"."id" = ?',
-    ]);
+    // One all-or-nothing batch: the delete, and the renumbering of days other accounts share.
+    expect(app.calls.map(({ key }) => key)).not.toContain("plugin:sql|execute");
+    expect(
+      app.executed().filter((query) => !query.startsWith("update")),
+    ).toEqual(['delete from "accounts" where "id" = ?']);
     for (const [table, suffix] of [
       ["accounts", ""],
       ["categories", "c"],

@@ -1,3 +1,4 @@
+import { sql } from "drizzle-orm";
 import { afterAll, beforeAll, beforeEach, expect, it, vi } from "vitest";
 import {
   describeWithSqlService,
@@ -11,7 +12,7 @@ import {
   newSubCategory,
   newTransaction,
 } from "./testing/fixtures";
-import { connectStorage, storedRows } from "./testing/service-storage";
+import { appDb, connectStorage, storedRows } from "./testing/service-storage";
 
 vi.mock("@/storage", () => import("./testing/service-storage"));
 
@@ -128,6 +129,33 @@ describeWithSqlService("re-parenting and deleting categories", () => {
 
     await expect(failure).rejects.toMatch(/FOREIGN KEY constraint failed/);
     expect(await categoryRows(accountId)).toEqual([
+      { id: snacks.id, name: "Snacks", icon: null },
+    ]);
+    expect(await subCategoryRows(accountId)).toEqual([]);
+    expect(await references(bought)).toEqual({
+      category_id: snacks.id,
+      sub_category_id: null,
+    });
+  });
+
+  it("changes nothing when a later statement of a move is refused", async () => {
+    const food = await newCategory(accountId, "Food");
+    const snacks = await newCategory(accountId, "Snacks");
+    const bought = await newTransaction(accountId, snacks.id);
+    await appDb.run(
+      sql.raw(`create trigger "refuse" before delete on "categories"
+        begin select raise(abort, 'refused for the test'); end`),
+    );
+    try {
+      await expect(
+        runMove({ kind: "demote", category: snacks, parentId: food.id }),
+      ).rejects.toMatch(/^statement 2: .*refused for the test/);
+    } finally {
+      await appDb.run(sql.raw(`drop trigger "refuse"`));
+    }
+
+    expect(await categoryRows(accountId)).toEqual([
+      { id: food.id, name: "Food", icon: null },
       { id: snacks.id, name: "Snacks", icon: null },
     ]);
     expect(await subCategoryRows(accountId)).toEqual([]);

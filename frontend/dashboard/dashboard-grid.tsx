@@ -74,7 +74,14 @@ export function DashboardGrid({
           compactor={compactor}
           dragConfig={{ enabled: editing }}
           resizeConfig={{ enabled: editing, handles: cornerHandles }}
-          onLayoutChange={(changed) => onLayoutChange(placements(changed))}
+          onLayoutChange={(changed) => {
+            const next = placements(changed);
+            // The grid reports the layout it was given too; passing that on would only
+            // hand it the same layout again.
+            if (JSON.stringify(next) !== JSON.stringify(layout)) {
+              onLayoutChange(next);
+            }
+          }}
         >
           {children}
         </GridLayout>

@@ -187,6 +187,22 @@ describeWithSqlService("DashboardView", () => {
     ]);
   });
 
+  it("places a widget added while the page is shown beside the others", async () => {
+    await storeCard("First", 0, 0);
+    const { queryClient } = await render();
+    await screen.findByText("First");
+    await storeCard("Added", 2, 0);
+    await queryClient.invalidateQueries({ queryKey: ["widget"] });
+    await screen.findByText("Added");
+    await waitFor(() =>
+      expect(placed().map(([left, top]) => [left, top])).toEqual([
+        [8, 8],
+        [173, 8],
+      ]),
+    );
+    screen.getByText("First");
+  });
+
   it("shows a card's value, and deletes the widget from its menu without asking", async () => {
     const user = userEvent.setup();
     await storeCard("Count", 0, 0);

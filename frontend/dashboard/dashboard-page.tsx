@@ -27,6 +27,13 @@ import { WidgetDialogStore } from "./widget-dialog-store";
 import { widgetListQuery } from "./widget-queries";
 import { saveWidgetPlacements } from "./widget-writes";
 
+const sameWidgets = (
+  layout: readonly { i: string }[],
+  widgets: readonly { id: string }[],
+) =>
+  layout.length === widgets.length &&
+  layout.every((item, index) => item.i === widgets[index]?.id);
+
 const openNewWidget = () => {
   const store = WidgetDialogStore.getState();
   store.setEditingWidget(undefined);
@@ -61,6 +68,10 @@ export function DashboardView({ accountId }: { accountId: string }) {
     void queryClient.invalidateQueries({ queryKey: [QueryKeys.widget] });
   };
 
+  // Until the store has caught up with a new list, the grid is given the list's own positions,
+  // so that its items and its children always name the same widgets.
+  const shownLayout = sameWidgets(layout, widgets) ? layout : layoutOf(widgets);
+
   const cancel = () => {
     setLayout(layoutOf(widgets));
     setEditing(false);
@@ -93,7 +104,7 @@ export function DashboardView({ accountId }: { accountId: string }) {
       </div>
       {widgets.length > 0 ? (
         <DashboardGrid
-          layout={layout}
+          layout={shownLayout}
           editing={editing}
           onLayoutChange={setLayout}
         >

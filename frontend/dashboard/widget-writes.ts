@@ -1,5 +1,11 @@
 import { eq } from "drizzle-orm";
-import { appDb, widgets, type Widget } from "@/storage";
+import {
+  appDb,
+  toStatement,
+  widgets,
+  writeAtomically,
+  type Widget,
+} from "@/storage";
 
 /** A grid position and size of one widget, keyed by the widget's id. */
 export interface WidgetPlacement {
@@ -45,14 +51,21 @@ export async function updateWidget(
     .where(eq(widgets.id, id));
 }
 
-/** Stores the grid's positions and sizes, one widget after another. */
+/**
+ * Stores the grid's positions and sizes, all or none: a refused update leaves every widget where
+ * the last save put it, never half of a new arrangement.
+ */
 export async function saveWidgetPlacements(
   placements: readonly WidgetPlacement[],
 ): Promise<void> {
-  for (const { i, x, y, w, h } of placements) {
-    await appDb
-      .update(widgets)
-      .set({ x, y, width: w, height: h })
-      .where(eq(widgets.id, i));
-  }
+  await writeAtomically(
+    placements.map(({ i, x, y, w, h }) =>
+      toStatement(
+        appDb
+          .update(widgets)
+          .set({ x, y, width: w, height: h })
+          .where(eq(widgets.id, i)),
+      ),
+    ),
+  );
 }

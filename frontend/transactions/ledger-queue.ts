@@ -1,6 +1,6 @@
-// The ledger's operations each send several statements, and the rule holds only between
-// operations: one operation reading while another is half done would number or sum from a broken
-// ledger. Every operation therefore waits for the one before it, whichever view started it.
+// Each ledger operation reads what it needs and then writes in one batch; the rule holds only if
+// nothing else writes to the ledger in between. Every operation therefore waits for the one
+// before it, whichever view started it.
 
 let tail: Promise<unknown> = Promise.resolve();
 

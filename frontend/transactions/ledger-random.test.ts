@@ -16,18 +16,7 @@ import {
   type LedgerFixture,
 } from "./testing/ledger-fixture";
 import { LedgerModel, type LedgerRow } from "./testing/ledger-model";
-
-/** A small seeded generator (mulberry32), so that a failing sequence can be replayed. */
-function seeded(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { seeded } from "./testing/seeded-random";
 
 /** One operation of a step: started in call order, then checked and applied to the model. */
 interface Planned {

@@ -1,18 +1,8 @@
 // The statements that keep the ledger rule. Orders number the transactions of one day across all
 // accounts, because the unique index on ("date", "order") spans them; balances are running sums
-// within one account. Each function here sends its statements one by one and waits for each.
-import {
-  and,
-  asc,
-  desc,
-  eq,
-  gt,
-  inArray,
-  lt,
-  lte,
-  sql,
-  type SQL,
-} from "drizzle-orm";
+// within one account. Each operation sends its statements together as one all-or-nothing batch,
+// so the values they need are computed inside them.
+import { eq, sql, type SQL } from "drizzle-orm";
 import type { AppDb } from "@/storage/app-db";
 import { transactions } from "@/storage/schema";
 
@@ -33,8 +23,16 @@ export function toSeconds(day: Date): number {
   return Math.floor(day.getTime() / 1000);
 }
 
-// The service takes at most 32766 bound values per statement; an order change binds two.
-const ORDER_CHANGES_PER_STATEMENT = 16383;
+/**
+ * Orders are renumbered in two steps because the unique index is checked for each row as a
+ * statement changes it, in whatever order the rows are visited: rows first move to their new
+ * order plus this offset, above every order a day holds and still in their present sequence,
+ * then down by it. No day holds anywhere near this many transactions.
+ */
+const PARKED = 2 ** 32;
+
+/** Before every day a date value can name, for a running sum that starts from the first row. */
+const BEFORE_EVERY_DAY = -(2 ** 53);
 
 export function readStoredPlace(
   db: AppDb,
@@ -52,24 +50,6 @@ export function readStoredPlace(
     .get();
 }
 
-/** The balance of the account's last transaction on or before `day`, if it has one. */
-export async function readBalanceUpTo(
-  db: AppDb,
-  accountId: string,
-  day: Date,
-): Promise<number | undefined> {
-  const predecessor = await db
-    .select({ balance: transactions.balance })
-    .from(transactions)
-    .where(
-      and(eq(transactions.accountId, accountId), lte(transactions.date, day)),
-    )
-    .orderBy(desc(transactions.date), desc(transactions.order))
-    .limit(1)
-    .get();
-  return predecessor?.balance;
-}
-
 /**
  * The order after the last one on `day`, whatever account holds it, as part of the statement
  * that stores it: the place it names is free when the row is written.
@@ -79,24 +59,67 @@ export function nextOrderOn(day: Date): SQL {
 }
 
 /**
- * Moves the transactions of the place's day that come after it one order down, closing the gap
- * the place leaves. The index is checked for each row as it changes, in whatever order the rows
- * are visited, so the rows pass through negative orders, which no row of a day holds otherwise.
+ * The balance of a transaction added last on `day`: the balance of the account's last
+ * transaction on or before that day (0 when there is none) plus `amount`.
  */
-export async function closeGapAt(db: AppDb, place: Place): Promise<void> {
-  await db
-    .update(transactions)
-    .set({ order: sql`-${transactions.order}` })
-    .where(
-      and(
-        eq(transactions.date, place.date),
-        gt(transactions.order, place.order),
-      ),
-    );
-  await db
-    .update(transactions)
-    .set({ order: sql`-${transactions.order} - 1` })
-    .where(and(eq(transactions.date, place.date), lt(transactions.order, 0)));
+export function balanceAddedOn(
+  accountId: string,
+  day: Date,
+  amount: number,
+): SQL {
+  return sql`(coalesce((select "balance" from "transactions" where "account_id" = ${accountId} and "date" <= ${toSeconds(day)} order by "date" desc, "order" desc limit 1), 0) + ${amount})`;
+}
+
+/** Moves the transactions of the place's day that come after it one order down, keeping their sequence. */
+export function closeGapAt(place: Place): SQL[] {
+  const date = toSeconds(place.date);
+  return [
+    sql`update "transactions" set "order" = "order" + ${PARKED - 1} where "date" = ${date} and "order" > ${place.order}`,
+    sql`update "transactions" set "order" = "order" - ${PARKED} where "date" = ${date} and "order" >= ${PARKED}`,
+  ];
+}
+
+/**
+ * Numbers the chosen rows of each day 0, 1, 2, … in their present order, writing only the rows
+ * whose order changes (parked first; `settleParked` brings them down).
+ */
+function parkRenumbered(chosen: SQL): SQL {
+  return sql`update "transactions" set "order" = ${PARKED} + "renumbered"."order" from (
+  select "rowid" as "row", "order" as "old", row_number() over (partition by "date" order by "order") - 1 as "order"
+  from "transactions" where ${chosen}
+) as "renumbered" where "transactions"."rowid" = "renumbered"."row" and "renumbered"."order" <> "renumbered"."old"`;
+}
+
+/** Brings every parked row down to the order it was parked for. */
+function settleParked(): SQL {
+  return sql`update "transactions" set "order" = "order" - ${PARKED} where "order" >= ${PARKED}`;
+}
+
+/**
+ * Renumbers the days the account holds transactions on whose orders are not 0, 1, 2, … (orders
+ * are unique within a day, so those that run from 0 to the count less one have no gap).
+ */
+export function renumberDaysOf(accountId: string): SQL[] {
+  return [
+    parkRenumbered(
+      sql`"date" in (select "date" from "transactions" where "date" in (select "date" from "transactions" where "account_id" = ${accountId}) group by "date" having min("order") <> 0 or max("order") <> count(*) - 1)`,
+    ),
+    settleParked(),
+  ];
+}
+
+/**
+ * Deletes the account with everything that belongs to it. The other accounts' transactions on the
+ * days it used are numbered afresh around the gaps it leaves, which changes no balance.
+ */
+export function deleteAccountClosingGaps(accountId: string): SQL[] {
+  return [
+    parkRenumbered(
+      sql`"account_id" <> ${accountId} and "date" in (select "date" from "transactions" where "account_id" = ${accountId})`,
+    ),
+    sql`delete from "accounts" where "id" = ${accountId}`,
+    settleParked(),
+  ];
 }
 
 /**
@@ -110,10 +133,18 @@ export function carryFromTransaction(id: string): Carry {
   return sql`select "date", "order", "balance" from "transactions" where "id" = ${id}`;
 }
 
-/** Carries on from a place, with the balance of the account's last transaction before it (or 0). */
-export function carryFromPlace(accountId: string, place: Place): Carry {
-  const date = toSeconds(place.date);
-  return sql`select ${date} as "date", ${place.order} as "order", coalesce((select "balance" from "transactions" where "account_id" = ${accountId} and ("date", "order") < (${date}, ${place.order}) order by "date" desc, "order" desc limit 1), 0) as "balance"`;
+/**
+ * Carries on from the account's last transaction before the place, so that the sum is taken
+ * afresh from the place on; from before every day with 0 when the account has none before it.
+ */
+export function carryBefore(accountId: string, place: Place): Carry {
+  return sql`select coalesce("before"."date", ${BEFORE_EVERY_DAY}) as "date", coalesce("before"."order", 0) as "order", coalesce("before"."balance", 0) as "balance"
+from (select 1) left join (select "date", "order", "balance" from "transactions" where "account_id" = ${accountId} and ("date", "order") < (${toSeconds(place.date)}, ${place.order}) order by "date" desc, "order" desc limit 1) as "before" on 1`;
+}
+
+/** Carries on from before the account's first transaction. */
+export function carryFromStart(): Carry {
+  return sql`select ${BEFORE_EVERY_DAY} as "date", 0 as "order", 0 as "balance"`;
 }
 
 /**
@@ -123,12 +154,8 @@ export function carryFromPlace(accountId: string, place: Place): Carry {
  * taken row by row; a shift of every later balance by the same amount is not, as floating-point
  * addition is not associative.
  */
-export async function rewriteBalancesAfter(
-  db: AppDb,
-  accountId: string,
-  carry: Carry,
-): Promise<void> {
-  await db.run(sql`update "transactions" set "balance" = "walk"."balance" from (
+export function rewriteBalancesAfter(accountId: string, carry: Carry): SQL {
+  return sql`update "transactions" set "balance" = "walk"."balance" from (
   with recursive "walk"("date", "order", "balance", "row") as (
     select "date", "order", "balance", null from (${carry})
     union all
@@ -139,71 +166,5 @@ export async function rewriteBalancesAfter(
       order by "date", "order" limit 1)
   )
   select "row", "balance" from "walk" where "row" is not null
-) as "walk" where "transactions"."rowid" = "walk"."row"`);
-}
-
-/** One transaction of a day the account uses: the account's own and those of other accounts. */
-export interface DayRow {
-  id: string;
-  date: Date;
-  order: number;
-}
-
-/** Every transaction on the days the account holds transactions on, in ascending ("date", "order"). */
-export function readDaysOf(db: AppDb, accountId: string): Promise<DayRow[]> {
-  return db
-    .select({
-      id: transactions.id,
-      date: transactions.date,
-      order: transactions.order,
-    })
-    .from(transactions)
-    .where(
-      inArray(
-        transactions.date,
-        db
-          .select({ date: transactions.date })
-          .from(transactions)
-          .where(eq(transactions.accountId, accountId)),
-      ),
-    )
-    .orderBy(asc(transactions.date), asc(transactions.order));
-}
-
-/**
- * Numbers the rows of each day 0, 1, 2, … in their present order. Only rows whose order changes
- * are written: first to places below every order those days hold (distinct, so nothing collides
- * on the way), then to their new orders, which by then no other row holds.
- */
-export async function renumberDays(db: AppDb, rows: DayRow[]): Promise<void> {
-  const changes: [string, number][] = [];
-  let lowest = 0;
-  let order = 0;
-  rows.forEach((row, index) => {
-    const sameDay = rows[index - 1]?.date.getTime() === row.date.getTime();
-    order = sameDay ? order + 1 : 0;
-    lowest = Math.min(lowest, row.order);
-    if (row.order !== order) changes.push([row.id, order]);
-  });
-  if (changes.length === 0) return;
-  const below = lowest - 1;
-  await setOrders(
-    db,
-    changes.map(([id, order]) => [id, below - order]),
-  );
-  await setOrders(db, changes);
-}
-
-async function setOrders(
-  db: AppDb,
-  changes: [id: string, order: number][],
-): Promise<void> {
-  for (let at = 0; at < changes.length; at += ORDER_CHANGES_PER_STATEMENT) {
-    const rows = changes
-      .slice(at, at + ORDER_CHANGES_PER_STATEMENT)
-      .map(([id, order]) => sql`(${id}, ${order})`);
-    await db.run(
-      sql`update "transactions" set "order" = "changed"."column2" from (values ${sql.join(rows, sql`, `)}) as "changed" where "transactions"."id" = "changed"."column1"`,
-    );
-  }
+) as "walk" where "transactions"."rowid" = "walk"."row"`;
 }

@@ -5,6 +5,7 @@ import { and, asc, desc, eq, gte, lt } from "drizzle-orm";
 import { afterAll, bench, vi } from "vitest";
 import { transactions, type Transaction } from "@/storage/schema";
 import { describeWithSqlService } from "@/storage/testing/sql-service";
+import { carryFromStart, rewriteBalancesAfter } from "./ledger-statements";
 import {
   formValues,
   startLedgerFixture,
@@ -151,4 +152,14 @@ describeWithSqlService("ledger of 50,000 transactions", () => {
   );
 
   bench("recompute", () => fixture.ledger.recomputeBalance(accountId), fewer);
+
+  // The floor of a recompute and of an edit of the first amount: the one statement that rewrites
+  // every balance, sent on its own.
+  bench(
+    "balance walk alone, from the first transaction",
+    async () => {
+      await fixture.db.run(rewriteBalancesAfter(accountId, carryFromStart()));
+    },
+    fewer,
+  );
 });

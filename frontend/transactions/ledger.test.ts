@@ -9,8 +9,8 @@ import {
   vi,
   type MockInstance,
 } from "vitest";
-import { and, eq, inArray } from "drizzle-orm";
-import { transactions } from "@/storage/schema";
+import { and, eq, inArray, sql } from "drizzle-orm";
+import { accounts, transactions } from "@/storage/schema";
 import { describeWithSqlService } from "@/storage/testing/sql-service";
 import { toSeconds } from "./ledger-statements";
 import {
@@ -38,6 +38,12 @@ const edit = (
 ): Step => ({ edit: title, ...change });
 const remove = (title: string): Step => ({ delete: title });
 const recompute: Step = { recompute: true };
+
+/** The account an operation works on, and another one holding transactions on the same days. */
+interface Ids {
+  own: string;
+  other: string;
+}
 
 /** One transaction of the account after the last step: title, day, order, balance. */
 type Expected = [string, number, number, number];
@@ -425,7 +431,7 @@ describeWithSqlService("ledger", () => {
     expect(await fixture.rows([accountId, otherId])).toEqual(model.rows());
   });
 
-  it("sends a fixed few statements per operation, and only the read for an empty recompute", async () => {
+  it("writes each operation as one batch of a fixed few statements", async () => {
     const accountId = await fixture.newAccount();
     const emptyId = await fixture.newAccount();
     for (let n = 0; n < 30; n++) {
@@ -435,38 +441,132 @@ describeWithSqlService("ledger", () => {
       );
     }
     const loaded = await fixture.find(accountId, "t7");
-    const statementsOf = async (operation: () => Promise<void>) => {
+    const sent = async (operation: () => Promise<void>) => {
       log.mockClear();
+      fixture.commands.length = 0;
       await operation();
-      return log.mock.calls.map(
-        ([line]) => /^Query: (\w+)/.exec(String(line))?.[1],
-      );
+      return {
+        commands: [...fixture.commands],
+        statements: log.mock.calls.map(
+          ([line]) => /^Query: (\w+)/.exec(String(line))?.[1],
+        ),
+      };
     };
     const { ledger } = fixture;
 
     expect(
-      await statementsOf(() =>
+      await sent(() =>
         ledger.addTransaction(formValues("new", day(2), 0.5), accountId),
       ),
-    ).toEqual(["select", "insert", "update"]);
+    ).toEqual({ commands: ["batch"], statements: ["insert", "update"] });
     expect(
-      await statementsOf(() =>
+      await sent(() =>
         ledger.editTransaction(
           loaded,
           { ...valuesOf(loaded), payee: "Corner shop", isTemporary: true },
           accountId,
         ),
       ),
-    ).toEqual(["select", "update"]);
-    expect(await statementsOf(() => ledger.deleteTransaction(loaded))).toEqual([
-      "select",
-      "delete",
-      "update",
-      "update",
-      "update",
-    ]);
-    expect(await statementsOf(() => ledger.recomputeBalance(emptyId))).toEqual([
-      "select",
-    ]);
+    ).toEqual({
+      commands: ["select", "batch"],
+      statements: ["select", "update"],
+    });
+    expect(
+      await sent(() =>
+        ledger.editTransaction(
+          loaded,
+          { ...valuesOf(loaded), date: day(4), amount: 2 },
+          accountId,
+        ),
+      ),
+    ).toEqual({
+      commands: ["select", "batch"],
+      statements: ["select", "update", "update", "update", "update"],
+    });
+    expect(await sent(() => ledger.deleteTransaction(loaded))).toEqual({
+      commands: ["select", "batch"],
+      statements: ["select", "delete", "update", "update", "update"],
+    });
+    expect(await sent(() => ledger.recomputeBalance(emptyId))).toEqual({
+      commands: ["batch"],
+      statements: ["update", "update", "update"],
+    });
+    expect(await sent(() => ledger.deleteAccount(emptyId))).toEqual({
+      commands: ["batch"],
+      statements: ["update", "delete", "update"],
+    });
   });
+
+  // A trigger refuses a change the operation makes after its first statements have run.
+  const lowersOrder = `new."order" < old."order"`;
+  it.each([
+    {
+      name: "an add before later transactions",
+      refuse: `new."balance" <> old."balance"`,
+      at: 1,
+      run: (ids: Ids) =>
+        fixture.ledger.addTransaction(formValues("new", day(1), 5), ids.own),
+    },
+    {
+      name: "an edit that moves a transaction to another day",
+      refuse: lowersOrder,
+      at: 2,
+      run: async (ids: Ids) => {
+        const loaded = await fixture.find(ids.own, "a");
+        await fixture.ledger.editTransaction(
+          loaded,
+          { ...valuesOf(loaded), date: day(3) },
+          ids.own,
+        );
+      },
+    },
+    {
+      name: "a delete",
+      refuse: lowersOrder,
+      at: 2,
+      run: async (ids: Ids) =>
+        fixture.ledger.deleteTransaction(await fixture.find(ids.own, "a")),
+    },
+    {
+      name: "a recompute",
+      refuse: "1",
+      at: 2,
+      run: (ids: Ids) => fixture.ledger.recomputeBalance(ids.own),
+    },
+    {
+      name: "an account deletion",
+      refuse: lowersOrder,
+      at: 2,
+      run: (ids: Ids) => fixture.ledger.deleteAccount(ids.own),
+    },
+  ])(
+    "$name refused part way leaves the ledger as it was",
+    async ({ refuse, at, run }) => {
+      const ids = {
+        own: await fixture.newAccount(),
+        other: await fixture.newAccount(),
+      };
+      const { ledger, db } = fixture;
+      await ledger.addTransaction(formValues("a", day(1), 1), ids.own);
+      await ledger.addTransaction(formValues("n", day(1), 2), ids.other);
+      await ledger.addTransaction(formValues("b", day(1), 4), ids.own);
+      await ledger.addTransaction(formValues("c", day(2), 8), ids.own);
+      const before = await fixture.rows([ids.own, ids.other]);
+      await db.run(
+        sql.raw(`create trigger "refuse" before update on "transactions" when ${refuse}
+          begin select raise(abort, 'refused for the test'); end`),
+      );
+      try {
+        await expect(run(ids)).rejects.toMatch(
+          new RegExp(`^statement ${at}: .*refused for the test`),
+        );
+      } finally {
+        await db.run(sql.raw(`drop trigger "refuse"`));
+      }
+      expect(await fixture.rows([ids.own, ids.other])).toEqual(before);
+      expect(
+        await db.select().from(accounts).where(eq(accounts.id, ids.own)),
+      ).toHaveLength(1);
+    },
+  );
 });

@@ -1,5 +1,5 @@
 // The ledger of the page, over the loaded database.
-import { appDb } from "@/storage";
+import { appDb, writeAtomically } from "@/storage";
 import { createLedger } from "./ledger-operations";
 
 export const {
@@ -8,7 +8,7 @@ export const {
   deleteTransaction,
   recomputeBalance,
   deleteAccount,
-} = createLedger(appDb);
+} = createLedger(appDb, writeAtomically);
 
 export { startOfLocalDay } from "./ledger-day";
 export { runLedgerTask } from "./ledger-queue";

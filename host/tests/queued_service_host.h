@@ -51,6 +51,13 @@ public:
         return true;
     }
 
+    // Waits until a dispatched function is queued, without running it; false when none came in time.
+    bool wait_for_queued(std::chrono::milliseconds patience = std::chrono::seconds(10))
+    {
+        std::unique_lock lock(m_mutex);
+        return m_queued.wait_for(lock, patience, [&] { return !m_queue.empty(); });
+    }
+
     std::vector<std::pair<std::string, Json>> events;
 
 private:

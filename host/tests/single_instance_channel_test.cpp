@@ -148,7 +148,9 @@ TEST_F(InstanceChannelTest, StoppingWhileAHandOverWaitsEndsTheWaitAndLeavesTheSo
 
     auto answer = std::async(std::launch::async,
         [&] { return send_instance_message(socket_path, hand_over_message, std::string("/|/p") + '\0'); });
-    EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    // The hand-over waits for the main thread, and the sender with it.
+    ASSERT_TRUE(host.wait_for_queued());
+    EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     server.reset();
     auto ended = answer.get();
     ASSERT_FALSE(ended) << "the receiver went away before answering";

@@ -2,6 +2,7 @@
 // query builder over the host's real SQL service. The service is started by `connectStorage` in
 // a suite's set-up, so a suite that is skipped for want of the service never starts one.
 import { createAppDb } from "@/storage/app-db";
+import { createAtomicWriter } from "@/storage/atomic-write";
 import { createProxyDriver } from "@/storage/proxy-driver";
 import { SqlDatabase } from "@/storage/sql-client";
 import {
@@ -23,6 +24,10 @@ export const appDb = createAppDb(
   }),
 );
 
+export const writeAtomically = createAtomicWriter({
+  batch: (statements) => connected().batch(statements),
+});
+
 /** Starts a service over an empty data folder and loads the database; stop it after the suite. */
 export async function connectStorage(): Promise<SqlService> {
   const service = await startSqlService();
@@ -35,5 +40,6 @@ export function storedRows(query: string, values: unknown[] = []) {
   return connected().select(query, values);
 }
 
+export { toStatement } from "@/storage/atomic-write";
 export { QueryKeys } from "@/storage/query-keys";
 export * from "@/storage/schema";

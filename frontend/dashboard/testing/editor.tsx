@@ -2,10 +2,15 @@
 // the steps a user takes in it.
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { vi } from "vitest";
 import { renderInApp } from "@/categories/testing/render";
 import { WidgetDialog } from "../widget-dialog";
 import { WidgetDialogStore } from "../widget-dialog-store";
 import type { WidgetRow } from "../widget-reads";
+
+// An editor test walks through many pop-ups over the real SQL service; on a machine busy with
+// builds and other suites that takes longer than the shared limit.
+vi.setConfig({ testTimeout: 90_000 });
 
 export type User = ReturnType<typeof userEvent.setup>;
 

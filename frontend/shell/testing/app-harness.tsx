@@ -20,7 +20,7 @@ export interface BridgeCall {
 export interface AppHarness {
   /** Every bridge call since the test began. */
   calls: BridgeCall[];
-  /** The statements sent through "plugin:sql|execute" since the test began. */
+  /** The statements sent through "plugin:sql|execute" or in a "plugin:sql|batch" since the test began. */
   executed(): string[];
   /** Reads rows straight from the service, past the page's bridge. */
   select<T = Record<string, unknown>>(
@@ -109,9 +109,13 @@ export function appHarness(): AppHarness {
   return {
     calls,
     executed: () =>
-      calls
-        .filter((call) => call.key === "plugin:sql|execute")
-        .map((call) => String(call.args.query)),
+      calls.flatMap(({ key, args }) => {
+        if (key === "plugin:sql|execute") return [String(args.query)];
+        if (key !== "plugin:sql|batch") return [];
+        return (args.statements as { query: string }[]).map(
+          ({ query }) => query,
+        );
+      }),
     select: <T,>(query: string, values: unknown[] = []) =>
       running().invoke<T[]>("plugin:sql|select", { db: DB, query, values }),
     async execute(query, values = []) {

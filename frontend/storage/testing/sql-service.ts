@@ -19,8 +19,10 @@ export interface SqlService {
   invoke: Invoke;
   /** The folder the service keeps its databases in ($XDG_DATA_HOME/com.user.pirm). */
   dataDir: string;
-  /** Ends the service and removes its data. */
+  /** Ends the service and removes its data, unless the caller gave the data folder. */
   stop(): Promise<void>;
+  /** Ends the service at once with SIGKILL, as a crash would, leaving its data as it is. */
+  kill(): Promise<void>;
 }
 
 /**
@@ -39,12 +41,15 @@ export function describeWithSqlService(name: string, body: () => void): void {
   describe(name, body);
 }
 
-/** Starts a service over a fresh, empty data folder. */
-export async function startSqlService(): Promise<SqlService> {
+/**
+ * Starts a service over a fresh, empty data folder, or over `dataHome` ($XDG_DATA_HOME) when
+ * given, as a service restarted on the data of an earlier one.
+ */
+export async function startSqlService(dataHome?: string): Promise<SqlService> {
   if (!existsSync(executable)) throw new Error(missing);
-  const dataHome = await mkdtemp(join(tmpdir(), "pirm-sql-"));
+  const home = dataHome ?? (await makeDataHome());
   const child = spawn(executable, [], {
-    env: { ...process.env, XDG_DATA_HOME: dataHome },
+    env: { ...process.env, XDG_DATA_HOME: home },
     stdio: ["pipe", "pipe", "inherit"],
   });
   const pending = new Map<
@@ -102,15 +107,24 @@ export async function startSqlService(): Promise<SqlService> {
 
   return {
     invoke,
-    dataDir: join(dataHome, "com.user.pirm"),
+    dataDir: join(home, "com.user.pirm"),
     async stop() {
       child.stdin.end();
       const stopping = setTimeout(() => child.kill(), 5000);
       await exited;
       clearTimeout(stopping);
-      await rm(dataHome, { recursive: true, force: true });
+      if (!dataHome) await rm(home, { recursive: true, force: true });
+    },
+    async kill() {
+      child.kill("SIGKILL");
+      await exited;
     },
   };
+}
+
+/** A fresh, empty folder to serve as a service's $XDG_DATA_HOME; the caller removes it. */
+export function makeDataHome(): Promise<string> {
+  return mkdtemp(join(tmpdir(), "pirm-sql-"));
 }
 
 /** Makes the service the page's host bridge, for code that reaches it through `shell/bridge`. */

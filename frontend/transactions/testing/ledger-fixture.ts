@@ -3,9 +3,10 @@
 import { createId } from "@paralleldrive/cuid2";
 import { and, asc, eq, inArray } from "drizzle-orm";
 import { createAppDb, type AppDb } from "@/storage/app-db";
+import { createAtomicWriter } from "@/storage/atomic-write";
 import { createProxyDriver } from "@/storage/proxy-driver";
 import { accounts, transactions, type Transaction } from "@/storage/schema";
-import { SqlDatabase } from "@/storage/sql-client";
+import { SqlDatabase, type Invoke } from "@/storage/sql-client";
 import {
   startSqlService,
   type SqlService,
@@ -22,6 +23,8 @@ export interface LedgerFixture {
   service: SqlService;
   db: AppDb;
   ledger: Ledger;
+  /** The host commands sent so far ("select", "batch", …); tests may clear it. */
+  commands: string[];
   newAccount(): Promise<string>;
   /** The stored transactions of these accounts in ascending (date, order). */
   rows(accountIds: string[]): Promise<LedgerRow[]>;
@@ -29,14 +32,23 @@ export interface LedgerFixture {
   find(accountId: string, title: string): Promise<Transaction>;
 }
 
-export async function startLedgerFixture(): Promise<LedgerFixture> {
-  const service = await startSqlService();
-  const database = await SqlDatabase.load("sqlite:app.db", service.invoke);
+/** The ledger over a new service, or over `service` when given. */
+export async function startLedgerFixture(
+  service?: SqlService,
+): Promise<LedgerFixture> {
+  const started = service ?? (await startSqlService());
+  const commands: string[] = [];
+  const invoke = (<T>(key: string, args: Record<string, unknown>) => {
+    commands.push(key.replace("plugin:sql|", ""));
+    return started.invoke<T>(key, args);
+  }) as Invoke;
+  const database = await SqlDatabase.load("sqlite:app.db", invoke);
   const db = createAppDb(createProxyDriver(database));
   return {
-    service,
+    service: started,
     db,
-    ledger: createLedger(db),
+    ledger: createLedger(db, createAtomicWriter(database)),
+    commands,
     async newAccount() {
       const id = createId();
       await db.insert(accounts).values({ id, name: id, currency: "EUR" });

@@ -46,6 +46,23 @@ export class LedgerModel {
     this.transactions.delete(title);
   }
 
+  /** Removes every transaction of the account. */
+  removeAccount(accountId: string): void {
+    for (const { title } of [...this.transactions.values()]) {
+      if (this.get(title).accountId === accountId) this.remove(title);
+    }
+  }
+
+  /** A model of the same transactions that changes apart from this one. */
+  clone(): LedgerModel {
+    const copy = new LedgerModel();
+    for (const [title, transaction] of this.transactions) {
+      copy.transactions.set(title, { ...transaction });
+    }
+    for (const [date, titles] of this.days) copy.days.set(date, [...titles]);
+    return copy;
+  }
+
   /** Every transaction with the order and balance the rule gives it, in ascending (date, order). */
   rows(): LedgerRow[] {
     const sums = new Map<string, number>();
