@@ -1,14 +1,8 @@
-// The storage module opens the database at its top level: nothing below runs, and nothing
-// renders, until the database is open and migrated (or at all, when that fails).
-import "@/storage";
+// The database starts opening before the page's modules are fetched, parsed and run, so the two
+// overlap; the page itself still renders nothing until the database is open and migrated.
 import "@/index.css";
-import { createRoot } from "react-dom/client";
-import { App } from "@/shell/app";
-import { createAppRouter } from "@/shell/router";
-import { queryClient } from "@/storage/query-client";
+import { openDatabase } from "@/storage/opening";
 
-const router = createAppRouter();
-const root = document.getElementById("root");
-if (root) {
-  createRoot(root).render(<App queryClient={queryClient} router={router} />);
-}
+// A failure is reported by the storage module, which waits for the same opening.
+openDatabase().catch(() => {});
+await import("@/shell/start");

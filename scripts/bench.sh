@@ -37,3 +37,6 @@ echo "== spreadsheet export of 20,000 transactions (end to end)"
 
 echo "== transactions page over 50,000 transactions (end to end)"
 (cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" node bench/transactions.mjs "${TRANSACTIONS_RUNS:-5}")
+
+echo "== cloud backup and restore of 50,000 transactions over the stand-in drive (end to end)"
+(cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" node bench/backup.mjs "${BACKUP_RUNS:-3}")

@@ -6,8 +6,9 @@ import { promisify } from "node:util";
 import { createWorld, exe, test, waitFor, withTimeout } from "../support/harness.mjs";
 
 const signIn = "pirm://auth#access_token=x&expires_in=3599&state=s";
+// A fragment (where the sign-in's token travels) is never written out.
 const line = (argv) =>
-  `a new app instance was opened with [${argv.map((a) => JSON.stringify(a)).join(", ")}] and the deep link event was already triggered\n`;
+  `a new app instance was opened with [${argv.map((a) => JSON.stringify(a.replace(/#.*/s, "#<hidden>"))).join(", ")}] and the deep link event was already triggered\n`;
 
 /** Makes the page keep every "deep-link://new-url" event it receives, in order. */
 function listenForDeepLinks(page) {

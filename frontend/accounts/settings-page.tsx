@@ -1,4 +1,5 @@
 import { Suspense } from "react";
+import { BackupTab } from "@/backup/backup-tab";
 import { ExportTab } from "@/spreadsheet/export-tab";
 import { ImportTab } from "@/spreadsheet/import-tab";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/ui/tabs";
@@ -23,8 +24,9 @@ function SettingsPage() {
           <TabsContent value="accounts">
             <AccountsTab />
           </TabsContent>
-          {/* The backup panel receives its content with the cloud backup. */}
-          <TabsContent value="backup" />
+          <TabsContent value="backup">
+            <BackupTab />
+          </TabsContent>
           <TabsContent value="export">
             <ExportTab />
           </TabsContent>

@@ -1,23 +1,11 @@
 // The storage module: loading it opens (and on the first load of a process migrates) the database
 // before anything that imports it runs, so the page renders nothing until the database is ready.
-import { invoke } from "@/shell/bridge";
 import { createAppDb } from "./app-db";
 import { createAtomicWriter } from "./atomic-write";
+import { openDatabase } from "./opening";
 import { createProxyDriver } from "./proxy-driver";
-import { SqlDatabase } from "./sql-client";
 
-const DATABASE_URL = "sqlite:app.db";
-
-async function loadDatabase(): Promise<SqlDatabase> {
-  try {
-    return await SqlDatabase.load(DATABASE_URL, invoke);
-  } catch (failure) {
-    console.error(failure);
-    throw failure;
-  }
-}
-
-const database = await loadDatabase();
+const database = await openDatabase();
 
 export const proxyDriver = createProxyDriver(database);
 export const appDb = createAppDb(proxyDriver);

@@ -3,6 +3,7 @@
 // handler that answers each message with itself, in the same web view of the real program.
 // Both sides pay the page's JSON text encoding; the difference is the host's check and dispatch.
 // Needs an X display (scripts/bench.sh provides a virtual one).
+#include "context/google_settings.h"
 #include "platform/linux/gtk_platform.h"
 #include "src/app_host.h"
 #include "src/startup.h"
@@ -129,7 +130,7 @@ int main(int argc, char** argv)
         std::cerr << "bridge_bench needs a display\n";
         return 1;
     }
-    pirm::StartupPlan plan = pirm::wire(platform);
+    pirm::StartupPlan plan = pirm::wire(platform, pirm::google_build_settings());
     pirm::AppHost host(platform, context, platform.folders(), std::move(plan.events));
     for (const auto& service : plan.services) {
         if (!service->init(context.config.service_entry(service->name()), host))

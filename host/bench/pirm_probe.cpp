@@ -1,5 +1,6 @@
 // The program's own start-up with the first-render probe added to its main window: it reports
 // once the start page's text is painted. The start-up benchmark runs it beside the bare window.
+#include "context/google_settings.h"
 #include "first_render_probe.h"
 #include "platform/linux/gtk_platform.h"
 #include "src/startup.h"
@@ -38,6 +39,10 @@ public:
         inner_.call_page(window, handler, message);
     }
     void add_page_script(std::string script) override { inner_.add_page_script(std::move(script)); }
+    void limit_network(std::vector<std::string> origins) override
+    {
+        inner_.limit_network(std::move(origins));
+    }
     void watch_pages(std::function<void(std::string_view window)> on_new_page) override
     {
         inner_.watch_pages(std::move(on_new_page));
@@ -62,7 +67,8 @@ int main()
     {
         pirm::GtkPlatform gtk(false);
         ProbePlatform probe(gtk);
-        status = pirm::start_up(probe, pirm::wire(probe), &pirm::build_app_context, std::cerr);
+        status = pirm::start_up(
+            probe, pirm::wire(probe, pirm::google_build_settings()), &pirm::build_app_context, std::cerr);
     }
     std::fflush(nullptr);
     std::_Exit(status);

@@ -139,6 +139,8 @@ std::vector<Group> granted_groups()
         {"app",
             {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "shell_version",
                 "version"}},
+        // The credential store of the cloud sign-in: a service of the host's own.
+        {"credentials", {"read", "remove", "write"}},
         {"deep-link", {"get_current"}},
         {"event", {"emit", "emit_to", "listen", "unlisten"}},
         {"fs", fs_commands},

@@ -10,10 +10,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pirm {
 
 struct AppContext;
+class CredentialStore;
 class ImageDecoder;
 class UrlLauncher;
 class WindowSystem;
@@ -23,6 +25,7 @@ struct ShellPorts {
     WindowSystem& windows;
     UrlLauncher& launcher;
     ImageDecoder& images;
+    CredentialStore& credentials;
 };
 
 // The desktop as start-up sees it: the event loop, windows with their web views, and the page.
@@ -52,6 +55,10 @@ public:
     // Adds a script to every page of the windows created afterwards: at document start, after
     // the bridge script, in the order added.
     virtual void add_page_script(std::string script) = 0;
+
+    // The pages of the windows created afterwards may reach the network only at these origins
+    // ("scheme://host[:port]"); every other load outside the application origin is blocked.
+    virtual void limit_network(std::vector<std::string> origins) = 0;
 
     // Calls on_new_page with a window's label whenever its web view starts showing a new page (a
     // load or a reload): the callbacks the previous page registered with its bridge are gone.

@@ -3,6 +3,7 @@
 #include "context/app_origin.h"
 #include "migrations/migration.h"
 #include "services/app/app_service.h"
+#include "services/credentials/credentials_service.h"
 #include "services/deep_link/deep_link_service.h"
 #include "services/deep_link/second_launch.h"
 #include "services/deep_link/start_up_hook.h"
@@ -56,7 +57,8 @@ ResourceTable& register_shell_services(ServiceList& services, EventSink& events,
 }
 
 // The host's services, after the shell's, in this order: fs, sql (with the migration list under
-// "sqlite:app.db"), opener, single-instance, deep-link. The hook registers the deep-link schemes.
+// "sqlite:app.db"), opener, single-instance, deep-link, and the credential store, which keeps the
+// cloud sign-in. The hook registers the deep-link schemes.
 void register_host_services(
     ServiceList& services, ResourceTable& resources, StartupHook& hook, Platform& platform)
 {
@@ -74,6 +76,8 @@ void register_host_services(
         std::make_unique<SingleInstanceService>(HandOver{launch_working_directory(), launch_arguments()},
             [links](const HandOver& hand_over) { on_second_launch(links, hand_over, std::cout); }));
     services.add(std::move(deep_link));
+    services.add(std::make_unique<CredentialsService>(
+        platform.shell_ports().credentials, std::set<std::string, std::less<>>{"google_token"}));
     hook = [links](ServiceHost& host) {
         start_up_hook(*links, host, std::cerr);
         return Result<>();
@@ -92,9 +96,12 @@ CallHandler check_and_route(const AppContext& context, ServiceList& services)
 
 } // namespace
 
-StartupPlan wire(Platform& platform)
+StartupPlan wire(Platform& platform, const GoogleSettings& google)
 {
     StartupPlan plan;
+    // The page talks to the drive itself; nothing else on the network is its business.
+    platform.add_page_script(google_settings_script(google));
+    platform.limit_network({google.api_host});
     ResourceTable& resources = register_shell_services(plan.services, plan.events, platform);
     register_host_services(plan.services, resources, plan.hook, platform);
     plan.calls = &check_and_route;

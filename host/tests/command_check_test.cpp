@@ -148,7 +148,7 @@ TEST_F(CommandCheck, AnswersOrRefusesEachCallWithTheFixedTexts)
 
 TEST_F(CommandCheck, EveryGrantedKeyIsRefusedToAnotherOriginAndPassesTheCheckForTheMainWindow)
 {
-    ASSERT_EQ(manifest.allowed().size(), 114u);
+    ASSERT_EQ(manifest.allowed().size(), 117u);
     for (const auto& [key, grants] : manifest.allowed()) {
         SCOPED_TRACE(key);
         auto remote = router.route(BridgeCall{key, Json::object(), "main", "main", "https://example.com/"});
@@ -176,6 +176,7 @@ TEST(PermissionManifest, GrantsEachGroupItsCommandsToTheMainWindowOnly)
     }
     const std::map<std::string, int> expected = {
         {"app", 7},
+        {"credentials", 3},
         {"deep-link", 1},
         {"event", 4},
         {"fs", 18},

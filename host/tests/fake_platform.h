@@ -1,11 +1,14 @@
 #pragma once
 
+#include "services/credentials/credential_store.h"
 #include "services/image/image_service.h"
 #include "services/opener/url_launcher.h"
 #include "src/platform.h"
 
 #include "tests/fake_window_system.h"
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,37 @@ public:
 class RefusingDecoder : public ImageDecoder {
 public:
     Result<Image> decode(std::span<const std::uint8_t>) override { return fail("unsupported image format"); }
+};
+
+// A credential store in memory; `unavailable` makes every call fail as a store that is not running.
+class MemoryCredentialStore : public CredentialStore {
+public:
+    std::map<std::string, std::string> records;
+    std::string unavailable;
+    bool cancelled = false;
+
+    Result<std::optional<std::string>> read(const std::string& name) override
+    {
+        if (!unavailable.empty())
+            return fail(unavailable);
+        auto found = records.find(name);
+        return found == records.end() ? std::optional<std::string>() : std::optional(found->second);
+    }
+    Result<> write(const std::string& name, const std::string& secret) override
+    {
+        if (!unavailable.empty())
+            return fail(unavailable);
+        records[name] = secret;
+        return {};
+    }
+    Result<> remove(const std::string& name) override
+    {
+        if (!unavailable.empty())
+            return fail(unavailable);
+        records.erase(name);
+        return {};
+    }
+    void cancel() override { cancelled = true; }
 };
 
 struct PageCall {
@@ -66,11 +100,12 @@ public:
         page_calls.push_back({std::string(window), handler, message});
     }
     void add_page_script(std::string script) override { page_scripts.push_back(std::move(script)); }
+    void limit_network(std::vector<std::string> origins) override { network_origins = std::move(origins); }
     void watch_pages(std::function<void(std::string_view window)> on_new_page) override
     {
         new_page = std::move(on_new_page);
     }
-    ShellPorts shell_ports() override { return {windows, launcher, decoder}; }
+    ShellPorts shell_ports() override { return {windows, launcher, decoder, credentials}; }
     void run_event_loop(std::function<void()> on_ready) override
     {
         log.push_back("run");
@@ -89,10 +124,12 @@ public:
     CallHandler calls;
     std::vector<PageCall> page_calls;
     std::vector<std::string> page_scripts;
+    std::vector<std::string> network_origins;
     std::function<void(std::string_view window)> new_page;
     FakeWindowSystem windows;
     RecordingLauncher launcher;
     RefusingDecoder decoder;
+    MemoryCredentialStore credentials;
 };
 
 } // namespace pirm::testing

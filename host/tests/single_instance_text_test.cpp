@@ -117,6 +117,10 @@ TEST(SecondLaunchLine, QuotesEachArgument)
         "a new app instance was opened with [\"/opt/pirm\", \"pirm://x\"] and the deep link event was "
         "already "
         "triggered\n");
+    EXPECT_EQ(second_launch_line({"/opt/pirm", "pirm://auth#access_token=ya29.secret&state=s#x", "a#"}),
+        "a new app instance was opened with [\"/opt/pirm\", \"pirm://auth#<hidden>\", \"a#<hidden>\"] and "
+        "the deep "
+        "link event was already triggered\n");
 }
 
 } // namespace

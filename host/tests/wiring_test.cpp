@@ -1,3 +1,4 @@
+#include "context/google_settings.h"
 #include "services/opener/opener_script.h"
 #include "src/startup.h"
 #include "src/wiring.h"
@@ -31,18 +32,23 @@ Answer page_call(FakePlatform& platform, const std::string& key, Json args = Jso
     return answer.value_or(Answer{false, "no answer"});
 }
 
-TEST(Wiring, RegistersTheShellServicesBeforeTheHostsAndAddsTheOpenersPageScript)
+const GoogleSettings google{"https://auth.example/o/oauth2/v2/auth", "client-1",
+    "https://redirect.example/auth", "https://api.example"};
+
+TEST(Wiring, RegistersTheShellServicesBeforeTheHostsAndAddsThePageScripts)
 {
     testing::Log log;
     FakePlatform platform(log);
-    StartupPlan plan = wire(platform);
+    StartupPlan plan = wire(platform, google);
     std::vector<std::string> names;
     for (const auto& service : plan.services)
         names.emplace_back(service->name());
     EXPECT_EQ(names,
         (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources", "image", "fs",
-            "sql", "opener", "single-instance", "deep-link"}));
-    EXPECT_EQ(platform.page_scripts, std::vector<std::string>{std::string(opener_click_script())});
+            "sql", "opener", "single-instance", "deep-link", "credentials"}));
+    EXPECT_EQ(platform.page_scripts,
+        (std::vector<std::string>{google_settings_script(google), std::string(opener_click_script())}));
+    EXPECT_EQ(platform.network_origins, std::vector<std::string>{"https://api.example"});
 }
 
 TEST(Wiring, ThePagesCallsAreCheckedAndAnsweredByTheServices)
@@ -53,7 +59,7 @@ TEST(Wiring, ThePagesCallsAreCheckedAndAnsweredByTheServices)
     char runtime[] = "/tmp/pirm-wiring-XXXXXX";
     ASSERT_NE(mkdtemp(runtime), nullptr);
     platform.user_folders.runtime_dir = runtime;
-    StartupPlan plan = wire(platform);
+    StartupPlan plan = wire(platform, google);
     plan.hook = [&](ServiceHost& host) -> Result<> {
         const std::pair<std::string, Answer> calls[] = {
             {"plugin:app|version", {true, "0.1.0"}},

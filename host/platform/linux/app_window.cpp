@@ -48,6 +48,7 @@ Result<std::unique_ptr<AppWindow>> AppWindow::create(
 {
     std::unique_ptr<AppWindow> self(new AppWindow());
     self->label_ = config.label;
+    self->page_ = page_address(config);
     self->on_destroyed_ = std::move(options.on_destroyed);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -97,13 +98,20 @@ Result<std::unique_ptr<AppWindow>> AppWindow::create(
     }),
         self.get());
 
-    webkit_web_view_load_uri(self->view_, page_address(config).c_str());
     if (config.visible) {
         gtk_widget_show_all(window);
         if (config.focus)
             gtk_window_present(GTK_WINDOW(window));
     }
     return self;
+}
+
+void AppWindow::load_page(WebKitUserContentFilter* network_filter)
+{
+    if (!view_)
+        return;
+    webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view_), network_filter);
+    webkit_web_view_load_uri(view_, page_.c_str());
 }
 
 AppWindow::~AppWindow()

@@ -10,6 +10,7 @@
 #include <vector>
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitUserContentFilter WebKitUserContentFilter;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -33,6 +34,9 @@ public:
     AppWindow(const AppWindow&) = delete;
     AppWindow& operator=(const AppWindow&) = delete;
 
+    // Applies the filter to every load of the window's web view, then loads its page.
+    void load_page(WebKitUserContentFilter* network_filter);
+
     const std::string& label() const { return label_; }
     WebKitWebView* web_view() const { return view_; }
     GtkWidget* widget() const { return window_; }
@@ -41,6 +45,7 @@ private:
     AppWindow() = default;
 
     std::string label_;
+    std::string page_;
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     std::function<void(AppWindow&)> on_destroyed_;

@@ -1,24 +1,34 @@
 #include "platform/linux/gtk_platform.h"
 
+#include "context/network_rules.h"
 #include "platform/linux/app_scheme.h"
 #include "platform/linux/bridge_transport.h"
 #include "platform/linux/main_thread.h"
+#include "platform/linux/network_filter.h"
 #include "platform/linux/xdg_folders.h"
 #include "src/bridge_message.h"
 
 #include <algorithm>
+#include <iostream>
 #include <webkit2/webkit2.h>
 
 namespace pirm {
 namespace {
 
-// Keeps the view's data (local storage among it) and caches in "{identifier}" inside the user's
-// data folder; WebKit creates the folder when it is missing.
-WebKitWebContext* make_web_context(const std::string& identifier)
+// "{identifier}" inside the user's data folder.
+std::string data_folder(const std::string& identifier)
 {
     gchar* path = g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr);
     std::string folder(path);
     g_free(path);
+    return folder;
+}
+
+// Keeps the view's data (local storage among it) and caches in the data folder; WebKit creates
+// the folder when it is missing.
+WebKitWebContext* make_web_context(const std::string& identifier)
+{
+    const std::string folder = data_folder(identifier);
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
         "base-data-directory", folder.c_str(), "base-cache-directory", folder.c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
@@ -31,6 +41,8 @@ WebKitWebContext* make_web_context(const std::string& identifier)
 GtkPlatform::~GtkPlatform()
 {
     clean_up();
+    if (network_filter_)
+        webkit_user_content_filter_unref(network_filter_);
     if (web_context_)
         g_object_unref(web_context_);
 }
@@ -65,7 +77,24 @@ Result<> GtkPlatform::create_event_loop(const AppContext& context)
             }),
             this);
     }
+    // Pages load once their network is limited; the rules are ready before the loop has run long.
+    compile_network_filter(network_rules(network_origins_),
+        data_folder(context.config.identifier) + "/content-rules",
+        [this](Result<WebKitUserContentFilter*> filter) { network_filter_ready(std::move(filter)); });
     return {};
+}
+
+void GtkPlatform::network_filter_ready(Result<WebKitUserContentFilter*> filter)
+{
+    if (!filter) {
+        // Without the rules no page is shown: a page must never reach the network unlimited.
+        std::cerr << filter.error().message << '\n';
+        quit_event_loop();
+        return;
+    }
+    network_filter_ = *filter;
+    for (const auto& window : windows_)
+        window->load_page(network_filter_);
 }
 
 Folders GtkPlatform::folders()
@@ -89,6 +118,8 @@ Result<> GtkPlatform::create_window(const AppContext& context, const WindowConfi
     AppWindow& opened = **created;
     window_system_.add(opened.label(), GTK_WINDOW(opened.widget()), opened.web_view());
     watch_page_changes(opened);
+    if (network_filter_)
+        opened.load_page(network_filter_);
     windows_.push_back(std::move(*created));
     return {};
 }
@@ -117,6 +148,11 @@ void GtkPlatform::add_page_script(std::string script)
     page_scripts_.push_back(std::move(script));
 }
 
+void GtkPlatform::limit_network(std::vector<std::string> origins)
+{
+    network_origins_ = std::move(origins);
+}
+
 void GtkPlatform::watch_pages(std::function<void(std::string_view window)> on_new_page)
 {
     on_new_page_ = std::move(on_new_page);
@@ -124,7 +160,7 @@ void GtkPlatform::watch_pages(std::function<void(std::string_view window)> on_ne
 
 ShellPorts GtkPlatform::shell_ports()
 {
-    return {window_system_, url_launcher_, image_decoder_};
+    return {window_system_, url_launcher_, image_decoder_, credential_store_};
 }
 
 void GtkPlatform::call_page(std::string_view window, std::uint64_t handler, const Json& message)

@@ -4,12 +4,14 @@
 #include "platform/linux/gio_url_launcher.h"
 #include "platform/linux/gtk_window_system.h"
 #include "platform/linux/pixbuf_image_decoder.h"
+#include "platform/linux/secret_service_store.h"
 #include "src/platform.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
+typedef struct _WebKitUserContentFilter WebKitUserContentFilter;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -30,6 +32,7 @@ public:
     Result<> create_window(const AppContext& context, const WindowConfig& window, CallHandler calls) override;
     void call_page(std::string_view window, std::uint64_t handler, const Json& message) override;
     void add_page_script(std::string script) override;
+    void limit_network(std::vector<std::string> origins) override;
     void watch_pages(std::function<void(std::string_view window)> on_new_page) override;
     ShellPorts shell_ports() override;
     void run_event_loop(std::function<void()> on_ready) override;
@@ -42,6 +45,7 @@ public:
 private:
     void window_destroyed(AppWindow& window);
     void watch_page_changes(AppWindow& window);
+    void network_filter_ready(Result<WebKitUserContentFilter*> filter);
 
     bool automation_;
     bool running_ = false;
@@ -50,10 +54,13 @@ private:
     std::vector<std::unique_ptr<AppWindow>> windows_;
     std::vector<std::unique_ptr<AppWindow>> closed_;
     std::vector<std::string> page_scripts_;
+    std::vector<std::string> network_origins_;
+    WebKitUserContentFilter* network_filter_ = nullptr;
     std::function<void(std::string_view window)> on_new_page_;
     GtkWindowSystem window_system_;
     GioUrlLauncher url_launcher_;
     PixbufImageDecoder image_decoder_;
+    SecretServiceStore credential_store_;
 };
 
 } // namespace pirm

@@ -11,7 +11,7 @@
 
 namespace pirm {
 
-void run(int argc, char** argv)
+void run(int argc, char** argv, const GoogleSettings& google)
 {
     // WebDriver's launcher may ask through the environment instead, so that a driven program can
     // be started with the arguments of a user's launch (a deep link, say).
@@ -21,7 +21,7 @@ void run(int argc, char** argv)
     int status = 0;
     {
         GtkPlatform platform(automation);
-        StartupPlan plan = wire(platform);
+        StartupPlan plan = wire(platform, google);
         status = start_up(platform, std::move(plan), &build_app_context, std::cerr);
     }
     // WebKit's threads may still be running: leave without running static destructors under them.

@@ -65,7 +65,13 @@ std::string quote_argument_list(const std::vector<std::string>& arguments)
 
 std::string second_launch_line(const std::vector<std::string>& arguments)
 {
-    return "a new app instance was opened with " + quote_argument_list(arguments)
+    // A deep link's fragment carries the cloud sign-in's access token: it never goes to a log.
+    std::vector<std::string> shown = arguments;
+    for (std::string& argument : shown) {
+        if (auto fragment = argument.find('#'); fragment != std::string::npos)
+            argument.replace(fragment + 1, std::string::npos, "<hidden>");
+    }
+    return "a new app instance was opened with " + quote_argument_list(shown)
         + " and the deep link event was already triggered\n";
 }
 

@@ -1,0 +1,151 @@
+// The backup document: every account with its categories (each with its sub-categories), its
+// transactions and its widgets, as one compact JSON array. `backupSchema` validates it when it is
+// written and when it is read, and brings it to its normal form: keys in the order below, keys
+// it does not list dropped, each widget configuration in the normal form of `WidgetConfig`.
+import { z } from "zod";
+import { WidgetConfig } from "@/dashboard/widget.type";
+import type {
+  Account,
+  Category,
+  SubCategory,
+  Transaction,
+  Widget,
+} from "@/storage";
+
+const recordId = z.string().regex(/^[a-z0-9]+$/, "Invalid record identifier");
+const instant = z.iso
+  .datetime({ offset: true, message: "Invalid date" })
+  .transform((text) => new Date(text).toISOString());
+
+const subCategoryEntry = z.object({
+  id: recordId,
+  name: z.string(),
+  icon: z.string().nullable(),
+});
+
+const categoryEntry = z.object({
+  id: recordId,
+  name: z.string(),
+  icon: z.string().nullable(),
+  subCategories: z.array(subCategoryEntry),
+});
+
+const transactionEntry = z.object({
+  id: recordId,
+  title: z.string(),
+  description: z.string().nullable(),
+  date: instant,
+  payee: z.string().nullable(),
+  isTemporary: z.boolean(),
+  amount: z.number(),
+  balance: z.number(),
+  order: z.number(),
+  categoryId: recordId.nullable(),
+  subCategoryId: recordId.nullable(),
+});
+
+const widgetEntry = z.object({
+  id: recordId,
+  name: z.string(),
+  x: z.number(),
+  y: z.number(),
+  width: z.number(),
+  height: z.number(),
+  config: WidgetConfig,
+});
+
+const accountEntry = z.object({
+  id: recordId,
+  name: z.string(),
+  currency: z.string(),
+  categories: z.array(categoryEntry),
+  transactions: z.array(transactionEntry),
+  widgets: z.array(widgetEntry),
+});
+
+export const backupSchema = z.array(accountEntry);
+
+export type BackupDocument = z.output<typeof backupSchema>;
+export type BackupAccount = BackupDocument[number];
+
+/** The first problem of a refused document, with where it is ("0.widgets.1.config.type"). */
+function validationMessage(error: z.ZodError): string {
+  const [issue] = error.issues;
+  const where = issue.path.map(String).join(".");
+  return where ? `${issue.message} (at ${where})` : issue.message;
+}
+
+/** The document in normal form; throws the validation's message when it does not pass. */
+export function validateBackup(value: unknown): BackupDocument {
+  const checked = backupSchema.safeParse(value);
+  if (!checked.success) throw new Error(validationMessage(checked.error));
+  return checked.data;
+}
+
+export interface StoredRecords {
+  accounts: Account[];
+  categories: Category[];
+  subCategories: SubCategory[];
+  transactions: Transaction[];
+  widgets: Widget[];
+}
+
+function groupBy<T>(rows: T[], key: (row: T) => string): Map<string, T[]> {
+  const groups = new Map<string, T[]>();
+  for (const row of rows) {
+    const group = groups.get(key(row));
+    if (group) group.push(row);
+    else groups.set(key(row), [row]);
+  }
+  return groups;
+}
+
+/**
+ * The document of the stored records, in the order they were read; not yet validated. Children
+ * stand under the account (and a sub-category under the category) they belong to.
+ */
+export function documentOf(records: StoredRecords): unknown[] {
+  const byAccount = <T extends { accountId: string }>(rows: T[]) =>
+    groupBy(rows, (row) => row.accountId);
+  const categories = byAccount(records.categories);
+  const transactions = byAccount(records.transactions);
+  const widgets = byAccount(records.widgets);
+  const subCategories = groupBy(records.subCategories, (row) => row.categoryId);
+  return records.accounts.map((account) => ({
+    id: account.id,
+    name: account.name,
+    currency: account.currency,
+    categories: (categories.get(account.id) ?? []).map((category) => ({
+      id: category.id,
+      name: category.name,
+      icon: category.icon,
+      subCategories: (subCategories.get(category.id) ?? []).map((sub) => ({
+        id: sub.id,
+        name: sub.name,
+        icon: sub.icon,
+      })),
+    })),
+    transactions: (transactions.get(account.id) ?? []).map((transaction) => ({
+      id: transaction.id,
+      title: transaction.title,
+      description: transaction.description,
+      date: transaction.date.toISOString(),
+      payee: transaction.payee,
+      isTemporary: transaction.isTemporary,
+      amount: transaction.amount,
+      balance: transaction.balance,
+      order: transaction.order,
+      categoryId: transaction.categoryId,
+      subCategoryId: transaction.subCategoryId,
+    })),
+    widgets: (widgets.get(account.id) ?? []).map((widget) => ({
+      id: widget.id,
+      name: widget.name,
+      x: widget.x,
+      y: widget.y,
+      width: widget.width,
+      height: widget.height,
+      config: widget.config,
+    })),
+  }));
+}
