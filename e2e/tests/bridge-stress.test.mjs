@@ -1,6 +1,5 @@
 import assert from "node:assert/strict";
-import { test } from "node:test";
-import { createWorld, sleep } from "../support/harness.mjs";
+import { createWorld, sleep, test } from "../support/harness.mjs";
 
 // Replies cross the host's threads on their way back to the page; under a steady stream of calls
 // in bursts with pauses, every one must come back right and the program must keep running.

@@ -1,8 +1,7 @@
 // The dashboard's widgets made, read, edited and deleted through the window, their figures
 // compared with what the database holds.
 import assert from "node:assert/strict";
-import { test } from "node:test";
-import { createWorld, waitFor } from "../support/harness.mjs";
+import { createWorld, test, waitFor } from "../support/harness.mjs";
 import {
   cardText,
   chooseField,

@@ -123,7 +123,8 @@ describeWithSqlService("ledger killed at random moments", () => {
         };
       }
       const accountId = pick(accountIds);
-      if (choice < 0.97) {
+      // The burst keeps an account to add to: the last one is never deleted.
+      if (choice < 0.97 || accountIds.length < 2) {
         return {
           name: `recompute ${accountId}`,
           run: () => ledger.recomputeBalance(accountId),
@@ -212,7 +213,7 @@ describeWithSqlService("ledger killed at random moments", () => {
         }
       } catch (failure) {
         // Only the kill may stop the burst; a refusal of the ledger would be a fault.
-        expect(killed, String(failure)).toBe(true);
+        expect(killed, `${running?.name}: ${String(failure)}`).toBe(true);
         expect(String(failure)).toMatch(/pirm-sql-lines ended/);
         unsettled = running;
       }
