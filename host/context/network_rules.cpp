@@ -7,8 +7,11 @@
 namespace pirm {
 namespace {
 
-nlohmann::json allow(const std::string& pattern)
+// Allows what begins with `prefix`, a regular expression.
+nlohmann::json allow(std::string_view prefix)
 {
+    std::string pattern = "^";
+    pattern += prefix;
     return {{"trigger", {{"url-filter", pattern}}}, {"action", {{"type", "ignore-previous-rules"}}}};
 }
 
@@ -29,12 +32,12 @@ std::string network_rules(const std::vector<std::string>& origins)
 {
     nlohmann::json rules = nlohmann::json::array();
     rules.push_back({{"trigger", {{"url-filter", ".*"}}}, {"action", {{"type", "block"}}}});
-    rules.push_back(allow("^" + literal_pattern(std::string(kAppOrigin) + "/")));
+    rules.push_back(allow(literal_pattern(std::string(kAppOrigin) + "/")));
     // Category icons are data addresses; blob and about addresses never leave the page.
     for (const char* scheme : {"data:", "blob:", "about:"})
-        rules.push_back(allow("^" + std::string(scheme)));
+        rules.push_back(allow(scheme));
     for (const std::string& origin : origins)
-        rules.push_back(allow("^" + literal_pattern(origin + "/")));
+        rules.push_back(allow(literal_pattern(origin + "/")));
     return rules.dump();
 }
 
