@@ -80,7 +80,12 @@ function reachable(page, element) {
           animation.effect.target.contains(target),
       );
     if (moving) return false;
-    const box = target.getBoundingClientRect();
+    let box = target.getBoundingClientRect();
+    // Out of the window, it is scrolled to first, as a person would scroll to it.
+    if (box.top < 0 || box.left < 0 || box.bottom > innerHeight || box.right > innerWidth) {
+      target.scrollIntoView({ block: "center", inline: "center" });
+      box = target.getBoundingClientRect();
+    }
     const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
     return hit !== null && target.contains(hit);
   }, element);
