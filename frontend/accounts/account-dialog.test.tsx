@@ -28,7 +28,8 @@ async function openCreation() {
     await screen.findByRole("button", { name: /Select Account|\(/ }),
   );
   await userEvent.click(screen.getByRole("menuitem", { name: "Create New" }));
-  return dialog();
+  // The dialog loads with its first opening: a person waits for it to appear.
+  return screen.findByRole("dialog");
 }
 
 function openEditing(account: Account) {
@@ -36,7 +37,7 @@ function openEditing(account: Account) {
     AccountDialogStore.getState().setAccount(account);
     AccountDialogStore.getState().setOpen(true);
   });
-  return dialog();
+  return screen.findByRole("dialog");
 }
 
 async function chooseCurrency(search: string, code: string) {
@@ -141,7 +142,7 @@ describeWithSqlService("the account dialog", () => {
     await seed(CASH);
     const router = await app.render(`/${CASH.id}/categories`);
     await screen.findByRole("button", { name: "Cash (USD)" });
-    const form = openEditing(CASH);
+    const form = await openEditing(CASH);
     expect(within(form).getByRole("heading").textContent).toBe("Edit Account");
     expect(within(form).getByText("Edit Cash")).toBeTruthy();
     expect(nameInput().value).toBe("Cash");
@@ -183,10 +184,10 @@ describeWithSqlService("the account dialog", () => {
     expect(currencyTrigger().textContent).toBe("CHF");
     await userEvent.keyboard("{Escape}");
 
-    openEditing(CASH);
+    await openEditing(CASH);
     await userEvent.type(nameInput(), " box");
     await userEvent.keyboard("{Escape}");
-    openEditing(CASH);
+    await openEditing(CASH);
     expect(nameInput().value).toBe("Cash box");
     expect(app.executed()).toEqual([]);
   });
@@ -196,7 +197,7 @@ describeWithSqlService("the account dialog", () => {
     await seed(odd);
     await app.render(`/${odd.id}`);
     await screen.findByRole("button", { name: "Cash (ABC)" });
-    openEditing(odd);
+    await openEditing(odd);
     expect(currencyTrigger().textContent).toBe("");
     await save();
     await waitFor(() => expect(messages()).toEqual(["Invalid currency code"]));

@@ -64,7 +64,10 @@ export function AccountDialog() {
   const navigate = useNavigate();
   const form = useForm<AccountFormValues>({
     resolver: zodResolver(accountFormSchema),
-    defaultValues: accountFormDefaults,
+    // Mounted on the first opening, possibly for an edit: the fields start with its values.
+    defaultValues: account
+      ? { name: account.name, currency: account.currency }
+      : accountFormDefaults,
   });
 
   useEffect(() => {

@@ -51,18 +51,27 @@ describe("CommandPalette", () => {
     ["Ctrl+P", false, { key: "p", ctrlKey: true }],
     ["Shift+P", false, { key: "P", shiftKey: true }],
     ["Ctrl+Shift+O", false, { key: "O", ctrlKey: true, shiftKey: true }],
-  ])("%s pressed in an input toggles the palette: %s", (_, toggles, chord) => {
-    renderPalette();
-    const input = screen.getByRole("textbox", { name: "elsewhere" });
+  ])(
+    "%s pressed in an input toggles the palette: %s",
+    async (_, toggles, chord) => {
+      renderPalette();
+      const input = screen.getByRole("textbox", { name: "elsewhere" });
 
-    expect(pressKey(input, chord)).toBe(toggles);
-    expect(palette() !== null).toBe(toggles);
-    if (!toggles) return;
-    // The second press comes from inside the open palette's own input.
-    const search = screen.getByPlaceholderText("Type a command or search");
-    expect(pressKey(search, chord)).toBe(true);
-    expect(palette()).toBeNull();
-  });
+      expect(pressKey(input, chord)).toBe(toggles);
+      if (!toggles) {
+        expect(palette()).toBeNull();
+        return;
+      }
+      // The palette's dialog loads with its first opening, as a person sees it appear. The
+      // second press comes from inside the open palette's own input.
+      const search = await screen.findByPlaceholderText(
+        "Type a command or search",
+      );
+      expect(palette()).not.toBeNull();
+      expect(pressKey(search, chord)).toBe(true);
+      expect(palette()).toBeNull();
+    },
+  );
 
   it("opens from its button, whose tooltip names the chord", async () => {
     const user = userEvent.setup();
@@ -73,7 +82,7 @@ describe("CommandPalette", () => {
       "Ctrl Shift P",
     );
     await user.click(button);
-    const dialog = within(palette()!);
+    const dialog = within(await screen.findByRole("dialog"));
     expect(dialog.getByText("Quick Actions")).toBeTruthy();
     expect(itemTexts()).toEqual([
       "Add Transaction",
@@ -94,7 +103,7 @@ describe("CommandPalette", () => {
     renderPalette();
     await user.click(screen.getByRole("button", { name: "Command Palette" }));
     await user.type(
-      screen.getByPlaceholderText("Type a command or search"),
+      await screen.findByPlaceholderText("Type a command or search"),
       text,
     );
     expect(itemTexts()).toEqual(shown);
@@ -111,7 +120,7 @@ describe("CommandPalette", () => {
     ]) {
       await user.click(screen.getByRole("button", { name: "Command Palette" }));
       await user.click(
-        screen.getByText(`Switch Theme (Current Theme: ${named})`),
+        await screen.findByText(`Switch Theme (Current Theme: ${named})`),
       );
       expect(palette()).toBeNull();
       expect(localStorage.getItem(KEY)).toBe(next);
@@ -141,7 +150,7 @@ describe("CommandPalette", () => {
       renderPalette();
       await user.click(screen.getByRole("button", { name: "Command Palette" }));
       await user.type(
-        screen.getByPlaceholderText("Type a command or search"),
+        await screen.findByPlaceholderText("Type a command or search"),
         `${text}{Enter}`,
       );
       expect(read()).toMatchObject(expected);

@@ -1,19 +1,14 @@
 import { CommandIcon } from "lucide-react";
-import { useEffect, useState } from "react";
-import { CategoryDialogStore } from "@/categories/category-dialog-store";
-import { TransactionDialogStore } from "@/transactions/transaction-dialog-store";
+import { lazy, Suspense, useEffect, useState } from "react";
 import { Button } from "@/ui/button";
-import {
-  CommandDialog,
-  CommandEmpty,
-  CommandGroup,
-  CommandInput,
-  CommandItem,
-  CommandList,
-} from "@/ui/command";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/ui/tooltip";
-import { useTheme } from "./theme";
-import { toTitleCase } from "./title-case";
+
+// The dialog and its search load with the palette's first opening, not with the window.
+const QuickActions = lazy(() =>
+  import("./quick-actions").then(({ QuickActions }) => ({
+    default: QuickActions,
+  })),
+);
 
 /** Ctrl+Shift+P, or Command+Shift+P. */
 function isPaletteChord(event: KeyboardEvent): boolean {
@@ -24,14 +19,11 @@ function isPaletteChord(event: KeyboardEvent): boolean {
   );
 }
 
-/**
- * The quick actions: adding a transaction or a category and switching the theme. The "Add"
- * actions only set the dialogs' stores; outside the account pages, where neither dialog is
- * mounted, the request waits there until an account page shows.
- */
+/** The palette's button and its chord; the quick actions open in a dialog. */
 export function CommandPalette() {
   const [open, setOpen] = useState(false);
-  const { theme, toggleTheme } = useTheme();
+  const [wanted, setWanted] = useState(false);
+  if (open && !wanted) setWanted(true);
 
   // On the document, so that the chord works wherever the focus is, in inputs and dialogs too.
   useEffect(() => {
@@ -43,26 +35,6 @@ export function CommandPalette() {
     document.addEventListener("keydown", onKeyDown);
     return () => document.removeEventListener("keydown", onKeyDown);
   }, []);
-
-  const actions: [string, () => void][] = [
-    [
-      "Add Transaction",
-      () => {
-        const { setOpen, setTransaction } = TransactionDialogStore.getState();
-        setOpen(true);
-        setTransaction(undefined);
-      },
-    ],
-    [
-      "Add Category",
-      () => {
-        const { setOpen, setCategory } = CategoryDialogStore.getState();
-        setOpen(true);
-        setCategory(undefined);
-      },
-    ],
-    [`Switch Theme (Current Theme: ${toTitleCase(theme)})`, toggleTheme],
-  ];
 
   return (
     <>
@@ -81,25 +53,11 @@ export function CommandPalette() {
           <kbd>Ctrl Shift P</kbd>
         </TooltipContent>
       </Tooltip>
-      <CommandDialog open={open} onOpenChange={setOpen}>
-        <CommandInput placeholder="Type a command or search" showSearchIcon />
-        <CommandList>
-          <CommandEmpty>No results found</CommandEmpty>
-          <CommandGroup heading="Quick Actions">
-            {actions.map(([text, act]) => (
-              <CommandItem
-                key={text}
-                onSelect={() => {
-                  act();
-                  setOpen(false);
-                }}
-              >
-                {text}
-              </CommandItem>
-            ))}
-          </CommandGroup>
-        </CommandList>
-      </CommandDialog>
+      {wanted && (
+        <Suspense fallback={null}>
+          <QuickActions open={open} setOpen={setOpen} />
+        </Suspense>
+      )}
     </>
   );
 }
