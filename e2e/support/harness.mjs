@@ -38,9 +38,11 @@ export function test(name, options, fn) {
 /** Every outside call of a test goes through here, so that a hang fails the test instead. */
 export async function withTimeout(promise, ms, what) {
   const limit = ms * PATIENCE;
+  // Made now, so that its stack names the step of the test that waited.
+  const failure = new Error(`timed out after ${limit} ms: ${what}`);
   let timer;
   const timeout = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`timed out after ${limit} ms: ${what}`)), limit);
+    timer = setTimeout(() => reject(failure), limit);
   });
   try {
     return await Promise.race([promise, timeout]);
@@ -55,10 +57,11 @@ export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 export async function waitFor(check, ms, what) {
   const limit = ms * PATIENCE;
   const deadline = Date.now() + limit;
+  const failure = new Error(`gave up waiting after ${limit} ms: ${what}`);
   for (;;) {
     const value = await check();
     if (value) return value;
-    if (Date.now() > deadline) throw new Error(`gave up waiting after ${limit} ms: ${what}`);
+    if (Date.now() > deadline) throw failure;
     await sleep(50);
   }
 }
