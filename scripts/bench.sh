@@ -14,10 +14,16 @@ with_display() {
 }
 
 for bench in "$build"/bench/*_bench; do
-  case "$(basename "$bench")" in startup_bench | bridge_bench) continue ;; esac
+  case "$(basename "$bench")" in startup_bench | bridge_bench | sql_bench) continue ;; esac
   echo "== $(basename "$bench")"
   "$bench"
 done
+
+# The service's calls wake two threads, which a loaded machine delays now and then: medians of
+# interleaved repetitions compare it with raw SQLite on equal terms.
+echo "== sql_bench"
+"$build/bench/sql_bench" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true
 
 echo "== bridge_bench"
 with_display "$build/bench/bridge_bench" --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true \
