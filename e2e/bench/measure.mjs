@@ -2,13 +2,17 @@
 // measured inside the page, the statements the page logs, and the summary line of a series.
 import { waitFor } from "../support/harness.mjs";
 
+export function median(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
 /** Median, mean, least and greatest of `times`, as one line of columns. */
 export function summary(times) {
   const sorted = [...times].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  const median = sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
   const mean = sorted.reduce((sum, t) => sum + t, 0) / sorted.length;
-  return [median, mean, sorted[0], sorted.at(-1)].map((t) => t.toFixed(1).padStart(10)).join(" ");
+  return [median(times), mean, sorted[0], sorted.at(-1)].map((t) => t.toFixed(1).padStart(10)).join(" ");
 }
 
 /** Stores `count` transactions that keep the ledger rule, about 70 a day, some with categories. */

@@ -1,16 +1,18 @@
 // The transactions page of an account holding 50,000 transactions, in the real window: the time
 // from pressing the sidebar's "Transactions" link to the first rows on screen, the time from
 // pressing "Save" in the transaction dialog to the new row in the list, how many rows the table
-// draws, and the memory of the page's web process, also after 20 visits beside after the first; beside them, the time the list's statement
-// alone takes through the bridge, which both of the first figures include.
+// draws, and the memory of the page's web process, also after 20 visits beside after the first.
+// Beside them, in the same run: the time the list's statement alone takes through the bridge,
+// which both of the first figures include, and the floors of the first rows (SQLite stepping, the
+// answer crossing the bridge, its parse and the least conversion of its rows), each alone.
 // Usage: node bench/transactions.mjs [runs]   (PIRM_EXE names the program)
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { createWorld, waitFor, withTimeout } from "../support/harness.mjs";
-import { keepStatements, seedLedger, summary, timeInPage } from "./measure.mjs";
 import { insertAccount } from "../support/records.mjs";
 import { ACCOUNT, fill, press } from "../support/transactions-ui.mjs";
 import { find, waitForPath, waitForText } from "../support/window-ui.mjs";
+import { keepStatements, median, seedLedger, summary, timeInPage } from "./measure.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
 const COUNT = 50_000;
@@ -93,17 +95,54 @@ function timeToFirstRows(page) {
 }
 
 /**
- * Runs the list's own statement straight through the bridge, as written to the statement log
- * on the page's last load, and answers the milliseconds until its rows arrive in the page.
+ * The list's own statement, as written to the statement log on the page's last load, and the
+ * floors of showing its rows, each measured alone in the page (milliseconds):
+ * - `statement`: the statement through the bridge until its rows arrive in the page;
+ * - `stepping`: SQLite stepping through the same rows and reading every column, answering one row;
+ * - `crossing`: an answer of the same length whose stepping costs nothing, through the bridge;
+ * - `parse`: parsing the answer's text;
+ * - `conversion`: the least conversion of the parsed rows into the page's rows (one object of
+ *   named fields each, the day as a date, the flag as a boolean).
  */
-function timeOfListStatement(page) {
+function timeOfListAndFloors(page) {
   return page.run(async () => {
     const logged = window.benchStatements.findLast((line) => line.includes('from "transactions"'));
     const [, query, params] = /^Query: (.*?)(?: -- params: \[(.*)\])?$/s.exec(logged);
     const values = params ? JSON.parse(`[${params}]`) : [];
-    const start = performance.now();
-    await window.__PIRM_INTERNALS__.invoke("plugin:sql|select", { db: "sqlite:app.db", query, values });
-    return performance.now() - start;
+    const select = (sql, bound) =>
+      window.__PIRM_INTERNALS__.invoke("plugin:sql|select", { db: "sqlite:app.db", query: sql, values: bound });
+    const timed = async (work) => {
+      const start = performance.now();
+      const result = await work();
+      return [performance.now() - start, result];
+    };
+    const [statement, rows] = await timed(() => select(query, values));
+    const names = Object.keys(rows[0]);
+    const counts = names.map((name) => `count("${name}")`).join(", ");
+    const [stepping] = await timed(() => select(`select ${counts} from (${query})`, values));
+    const text = JSON.stringify({ ok: rows });
+    const [crossing] = await timed(() =>
+      select("select printf('%.*c', ?, 'x') as t", [text.length - '{"ok":[{"t":""}]}'.length]),
+    );
+    const [parse, parsed] = await timed(() => JSON.parse(text).ok);
+    const [id, title, description, date, payee, flag, amount, balance, order, category, sub, account] = names;
+    const [conversion] = await timed(() =>
+      parsed.map((row) => ({
+        id: row[id],
+        title: row[title],
+        description: row[description],
+        date: new Date(row[date] * 1000),
+        payee: row[payee],
+        isTemporary: row[flag] === 1,
+        amount: row[amount],
+        balance: row[balance],
+        order: row[order],
+        categoryId: row[category],
+        subCategoryId: row[sub],
+        accountId: row[account],
+      })),
+    );
+    return { statement, stepping, crossing, parse, conversion };
   });
 }
 
@@ -158,8 +197,10 @@ try {
     `web process after the first visit: RSS ${afterFirstVisit.rss.toFixed(1)} MiB, PSS ${afterFirstVisit.pss.toFixed(1)} MiB; ` +
       `after 20 visits: RSS ${afterVisits.rss.toFixed(1)} MiB (${growth("rss")}), PSS ${afterVisits.pss.toFixed(1)} MiB (${growth("pss")})`,
   );
-  const listStatement = [];
-  for (let round = 0; round < runs; round++) listStatement.push(await timeOfListStatement(page));
+  const floors = [];
+  for (let round = 0; round < runs; round++) floors.push(await timeOfListAndFloors(page));
+  const floorOf = (name) => floors.map((each) => each[name]);
+  const floor = floors.map((each) => each.stepping + each.crossing + each.parse + each.conversion);
   await waitFor(() => page.run(() => document.querySelector("tbody tr[data-index]") !== null), 10_000, "rows");
   console.log(`web process with the list shown: ${webProcessMemory(world)}`);
 
@@ -199,7 +240,13 @@ try {
   const line = (label, times) => console.log(`${label.padEnd(48)}${summary(times)}`);
   line('"Transactions" pressed to first rows painted', toRows);
   line('"Save" pressed to the new row painted', toSaved);
-  line("the list's statement alone, through the bridge", listStatement);
+  line("the list's statement alone, through the bridge", floorOf("statement"));
+  line("floor: SQLite stepping the list's rows", floorOf("stepping"));
+  line("floor: an answer as long crossing the bridge", floorOf("crossing"));
+  line("floor: parsing the answer", floorOf("parse"));
+  line("floor: converting the parsed rows", floorOf("conversion"));
+  line("floor: the four together", floor);
+  console.log(`first rows / floor (medians): ${(median(toRows) / median(floor)).toFixed(2)}`);
   console.log(`rows drawn: ${atTop} at the top, ${inMiddle} in the middle (of ${COUNT + runs + 1})`);
 } finally {
   await world.close();
