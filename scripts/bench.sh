@@ -14,10 +14,16 @@ with_display() {
 }
 
 for bench in "$build"/bench/*_bench; do
-  case "$(basename "$bench")" in startup_bench | bridge_bench) continue ;; esac
+  case "$(basename "$bench")" in startup_bench | bridge_bench | sql_bench) continue ;; esac
   echo "== $(basename "$bench")"
   "$bench"
 done
+
+# The service's calls wake two threads, which a loaded machine delays now and then: medians of
+# interleaved repetitions compare it with raw SQLite on equal terms.
+echo "== sql_bench"
+"$build/bench/sql_bench" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true
 
 echo "== bridge_bench"
 with_display "$build/bench/bridge_bench" --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true \
@@ -40,3 +46,6 @@ echo "== transactions page over 50,000 transactions (end to end)"
 
 echo "== cloud backup and restore of 50,000 transactions over the stand-in drive (end to end)"
 (cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" node bench/backup.mjs "${BACKUP_RUNS:-3}")
+
+echo "== dashboard of 12 widgets over 50,000 transactions (end to end)"
+(cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" node bench/dashboard.mjs "${DASHBOARD_RUNS:-7}")

@@ -4,8 +4,8 @@
 import { Origin } from "selenium-webdriver";
 import { waitFor, withTimeout } from "./harness.mjs";
 import { insertAccount, insertTransaction, localDay, sql } from "./records.mjs";
-import { press, stored } from "./transactions-ui.mjs";
-import { find, listClosed, type, waitForText, xpath } from "./window-ui.mjs";
+import { fill, press, stored } from "./transactions-ui.mjs";
+import { choose, find, waitForText, xpath } from "./window-ui.mjs";
 
 const LIMIT = 15_000;
 
@@ -19,18 +19,20 @@ export async function openNewWidget(page) {
   await find(page, xpath.dialog);
 }
 
+/** Chooses `option` in the editor's select labelled `label`, and waits to see it chosen. */
 export async function chooseField(page, label, option, nth = 1) {
-  await press(page, fieldSelect(label, nth));
-  await press(page, xpath.option(option));
-  await listClosed(page);
+  await choose(page, fieldSelect(label, nth), option);
+  const shown = (path) =>
+    document.evaluate(path, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue?.textContent;
+  await waitFor(
+    async () => (await page.run(shown, fieldSelect(label, nth))) === option,
+    LIMIT,
+    `${label} to show ${option}`,
+  );
 }
 
-export async function nameWidget(page, name) {
-  const path = `//*[@role="dialog"]//input[@placeholder="Name"]`;
-  const input = await find(page, path);
-  await input.clear();
-  await type(page, path, name);
-}
+/** Replaces the editor's name as a person does: selects what is there and types over it. */
+export const nameWidget = (page, name) => fill(page, "Name", name);
 
 /** Presses "Save" and waits for the dialog to close. */
 export async function saveWidget(page) {

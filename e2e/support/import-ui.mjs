@@ -2,10 +2,10 @@
 // file input by the path of a file on disk, the review dialog by its texts.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { By, Key } from "selenium-webdriver";
+import { By } from "selenium-webdriver";
 import ExcelJS from "exceljs";
 import { withTimeout } from "./harness.mjs";
-import { find, listClosed, press, waitForText, xpath } from "./window-ui.mjs";
+import { find, pickOption, press, waitForText } from "./window-ui.mjs";
 
 const LIMIT = 15_000;
 
@@ -36,12 +36,7 @@ export async function pressInView(page, path) {
 /** Chooses an option of a select once the select takes a press (the sheet select waits for its workbook). */
 export async function choose(page, label, option) {
   await pressInView(page, `${selectLabelled(label)}[not(@disabled)]`);
-  // Long lists scroll inside the pop-over, below its scroll buttons: the option is reached with
-  // the keyboard, as a user moving through the list would.
-  const item = await find(page, xpath.option(option));
-  await page.run((element) => element.focus(), item);
-  await withTimeout(item.sendKeys(Key.ENTER), LIMIT, `choosing ${option}`);
-  await listClosed(page);
+  await pickOption(page, option);
 }
 
 /** Hands the file at `path` to the tab's file input, as the file chooser would. */

@@ -2,7 +2,7 @@
 // step waits (with a limit) for what it needs, as a user would.
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import { By } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 import { PATIENCE, waitFor, withTimeout } from "./harness.mjs";
 
 const LIMIT = 15_000;
@@ -109,24 +109,49 @@ export async function type(page, path, text) {
  * that opened it. A list hands the focus back when its closing animation ends; keys typed before
  * then would land on that control instead of the next field.
  */
-export function listClosed(page) {
-  return waitFor(
-    () =>
-      page.run(
-        () =>
-          document.querySelector('[role="listbox"]') === null &&
-          document.activeElement?.getAttribute("role") === "combobox",
-      ),
+export async function listClosed(page) {
+  let seen;
+  await waitFor(
+    async () => {
+      seen = await page.run(() => ({
+        listOpen: document.querySelector('[role="listbox"]') !== null,
+        focus: `${document.activeElement?.localName}[role=${document.activeElement?.getAttribute("role")}]`,
+      }));
+      return !seen.listOpen && seen.focus.endsWith("[role=combobox]");
+    },
     LIMIT,
     "the list to close and give the focus back",
+  ).catch((error) => {
+    throw new Error(`${error.message}; last seen ${JSON.stringify(seen)}`);
+  });
+}
+
+/**
+ * Chooses `option` in the open select list with the keyboard, as a user moving through the list
+ * does: once the list has placed itself and taken the focus, the option takes the focus and Enter
+ * chooses it. A press would not do: the list ignores the first pointer release that reaches it
+ * unless the pointer has moved since the list opened, and on a loaded machine the release of the
+ * press that opened it may come too early to be that one. Long lists also scroll inside the
+ * pop-over, below its scroll buttons.
+ */
+export async function pickOption(page, option) {
+  await waitFor(
+    () => page.run(() => document.activeElement?.closest('[role="listbox"]') != null),
+    LIMIT,
+    "the list to take the focus",
   );
+  await withElement(page, xpath.option(option), async (item) => {
+    await page.run((element) => element.focus(), item);
+    await waitFor(() => page.run((element) => element.hasAttribute("data-highlighted"), item), LIMIT, `${option} highlighted`);
+    await withTimeout(item.sendKeys(Key.ENTER), LIMIT, `choosing ${option}`);
+  });
+  await listClosed(page);
 }
 
 /** Chooses `option` in the list that the combobox at `path` opens. */
 export async function choose(page, path, option) {
   await press(page, path);
-  await press(page, xpath.option(option));
-  await listClosed(page);
+  await pickOption(page, option);
 }
 
 /** Waits until the window shows `text` somewhere. */

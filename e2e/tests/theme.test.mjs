@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { createWorld, sleep, test, waitFor } from "../support/harness.mjs";
+import { createWorld, test, waitFor } from "../support/harness.mjs";
 
 const THEME_KEY = "pirm-ui-theme";
 
@@ -67,7 +67,10 @@ test("a database that cannot be opened leaves the window empty", async (t) => {
     ),
   );
   assert.match(refusal, /file is not a database/);
-  await sleep(500);
+  // The loads are answered in order, so the page's own refusal has arrived. Whatever it scheduled
+  // (a render runs from a task of its own) has run once the page has painted a frame and run the
+  // task queued after it.
+  await page.run(() => new Promise((settled) => requestAnimationFrame(() => setTimeout(settled))));
   const shown = await page.run(() => ({
     classes: document.documentElement.className,
     content: document.getElementById("root").innerHTML,

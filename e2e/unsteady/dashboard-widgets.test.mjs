@@ -18,6 +18,7 @@ import {
   widgetMenu,
 } from "../support/dashboard-ui.mjs";
 import { select } from "../support/records.mjs";
+import { fill } from "../support/transactions-ui.mjs";
 import { find, waitForText, xpath } from "../support/window-ui.mjs";
 
 const ACCOUNT = "dashboardaccount00000001";
@@ -36,7 +37,7 @@ async function totals(page, keyExpression, valueExpression = "sum(amount)") {
 /** A figure as the charts' tooltips write it (the page's number format). */
 const shown = (page, value) => page.run((number) => number.toLocaleString(), value);
 
-test("one widget of each type shows the ledger's figures, and one is deleted", async (t) => {
+test("one widget of each type shows the ledger's figures, one is edited and one deleted", async (t) => {
   const world = await createWorld();
   t.after(() => world.close());
   const page = await world.drive();
@@ -82,9 +83,7 @@ test("one widget of each type shows the ledger's figures, and one is deleted", a
   await press(page, `//*[@data-slot="available-columns"]/button[normalize-space()="Amount"]`);
   await press(page, `//*[@role="dialog"]//button[@aria-label="Add sort by column"]`);
   await chooseField(page, "Column", "Amount");
-  const input = await find(page, `//*[@role="dialog"]//input[@placeholder="Limit"]`);
-  await input.clear();
-  await input.sendKeys("3");
+  await fill(page, "Limit (Enter 0 to remove limit)", "3");
   await saveWidget(page);
 
   // A card of the total of the "Market" payee.
@@ -100,11 +99,25 @@ test("one widget of each type shows the ledger's figures, and one is deleted", a
   await saveWidget(page);
 
   for (const name of ["By category", "Per month", "Share", "Largest", "Market total"]) await waitForCard(page, name);
+
+  // The bar chart edited: renamed, and counting instead of summing. The editor opens filled.
+  await widgetMenu(page, "By category", "Edit");
+  await waitFor(
+    () => page.run(() => document.querySelector('[role="dialog"] input[placeholder="Name"]')?.value === "By category"),
+    15_000,
+    "the editor filled with the widget",
+  );
+  await nameWidget(page, "Count by category");
+  await chooseField(page, "Aggregation Function", "Count");
+  await saveWidget(page);
+  await waitForCard(page, "Count by category");
+  assert.equal(await page.run(() => document.body.innerText.includes("By category")), false);
+
   const rows = storedWidgets(world, ACCOUNT);
   assert.deepEqual(
     rows.map((row) => [row.name, row.x, row.y, row.width, row.height, row.config.type]),
     [
-      ["By category", 0, 0, 2, 2, "Bar Chart"],
+      ["Count by category", 0, 0, 2, 2, "Bar Chart"],
       ["Largest", 6, 0, 2, 2, "Table"],
       ["Market total", 8, 0, 2, 2, "Card"],
       ["Per month", 2, 0, 2, 2, "Line Chart"],
@@ -135,10 +148,11 @@ test("one widget of each type shows the ledger's figures, and one is deleted", a
   );
   assert.deepEqual(await tableCells(page, "Largest"), expectedRows);
 
-  // The bar chart: one bar per category ("N/A" last), each with its sum.
-  const byCategory = await totals(page, "categories.name");
+  // The edited bar chart: one bar per category ("N/A" last), each with its count.
+  assert.equal(rows[0].config.aggregationOption, "Count");
+  const byCategory = await totals(page, "categories.name", "count(*)");
   const naLast = [...byCategory.filter(([k]) => k !== "N/A"), ...byCategory.filter(([k]) => k === "N/A")];
-  const barTips = await tooltips(page, "By category", ".recharts-bar-rectangle path");
+  const barTips = await tooltips(page, "Count by category", ".recharts-bar-rectangle path");
   assert.deepEqual(
     barTips,
     await Promise.all(naLast.map(async ([label, sum]) => `${label}\nAmount\n${await shown(page, sum)}`)),
@@ -181,6 +195,6 @@ test("one widget of each type shows the ledger's figures, and one is deleted", a
   await waitFor(() => page.run(() => !document.body.innerText.includes("Per month")), 15_000, "the card to go");
   assert.deepEqual(
     storedWidgets(world, ACCOUNT).map((row) => row.name),
-    ["By category", "Largest", "Market total", "Share"],
+    ["Count by category", "Largest", "Market total", "Share"],
   );
 });

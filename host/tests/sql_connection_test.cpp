@@ -251,6 +251,15 @@ TEST_F(SqlConnection, RowTextIsWhatTheJsonLibraryWritesForTheSameValues)
             << c.expression;
     }
 
+    // Each byte on its own amid plain text, where a string is copied without a closer look.
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string text = std::string("a") + static_cast<char>(byte) + "b";
+        auto written = connection_->select_text("SELECT ? AS s", {text});
+        ASSERT_TRUE(written) << byte;
+        EXPECT_EQ(*written, Json::array({{{"s", text}}}).dump(-1, ' ', false, Json::error_handler_t::replace))
+            << byte;
+    }
+
     std::mt19937_64 bits(20261217);
     for (int i = 0; i < 5000; ++i) {
         const std::uint64_t pattern = bits();

@@ -2,6 +2,7 @@
 
 #include "services/sql/utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -23,6 +24,16 @@ constexpr std::array<const char*, 256> escapes = [] {
     }
     table['"'] = "\\\"";
     table['\\'] = "\\\\";
+    return table;
+}();
+
+// Bytes that a string cannot hold as they are: those escaped and those above ASCII, whose
+// sequences must be checked.
+constexpr std::array<bool, 256> needs_care = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte) {
+        table[byte] = escapes[byte] != nullptr || byte >= 0x80;
+    }
     return table;
 }();
 
@@ -52,7 +63,12 @@ void append_integer(std::string& out, Integer number)
 void append_json_string(std::string& out, std::string_view text)
 {
     out.push_back('"');
-    if (is_valid_utf8(text)) {
+    // Most text is ASCII with nothing to escape: it is copied as it is after one look at it.
+    const bool plain = std::none_of(
+        text.begin(), text.end(), [](char c) { return needs_care[static_cast<unsigned char>(c)]; });
+    if (plain) {
+        out.append(text);
+    } else if (is_valid_utf8(text)) {
         append_escaped(out, text);
     } else {
         append_escaped(out, to_valid_utf8(text));

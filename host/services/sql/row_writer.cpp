@@ -44,29 +44,31 @@ void RowWriter::write(std::string& out) const
             out.push_back(',');
         }
         out.append(keys_[i]);
-        write_column_value(out, statement_, columns_[i]);
+        // The connection is used by one thread at a time and opened without SQLite's mutex, so
+        // the column's value may be read directly; one lookup instead of one per accessor.
+        write_value(out, sqlite3_column_value(statement_, columns_[i]));
     }
     out.push_back('}');
 }
 
-void write_column_value(std::string& out, sqlite3_stmt* statement, int column)
+void write_value(std::string& out, sqlite3_value* value)
 {
-    switch (sqlite3_column_type(statement, column)) {
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        append_json_number(out, static_cast<std::int64_t>(sqlite3_column_int64(statement, column)));
+        append_json_number(out, static_cast<std::int64_t>(sqlite3_value_int64(value)));
         return;
     case SQLITE_FLOAT:
-        append_json_number(out, sqlite3_column_double(statement, column));
+        append_json_number(out, sqlite3_value_double(value));
         return;
     case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        const auto size = static_cast<std::size_t>(sqlite3_value_bytes(value));
         append_json_string(out, std::string_view(text ? text : "", size));
         return;
     }
     case SQLITE_BLOB: {
-        const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
-        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+        const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_value_blob(value));
+        const auto size = static_cast<std::size_t>(sqlite3_value_bytes(value));
         out.push_back('[');
         for (std::size_t i = 0; i < size; ++i) {
             if (i > 0) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace pirm::sql {
 
@@ -23,8 +24,8 @@ private:
     std::vector<int> columns_;      // the column each member takes its value from
 };
 
-// Writes a column value of the current row: NULL as null, INTEGER as an integer, REAL as a
-// number (null when not finite), TEXT as a string, BLOB as the list of its bytes.
-void write_column_value(std::string& out, sqlite3_stmt* statement, int column);
+// Writes a value: NULL as null, INTEGER as an integer, REAL as a number (null when not
+// finite), TEXT as a string, BLOB as the list of its bytes.
+void write_value(std::string& out, sqlite3_value* value);
 
 } // namespace pirm::sql
