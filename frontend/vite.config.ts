@@ -3,6 +3,7 @@ import tailwindcss from "@tailwindcss/vite";
 import { tanstackRouter } from "@tanstack/router-plugin/vite";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
+import { workbookLibrary } from "./tooling/workbook-library.js";
 
 export default defineConfig({
   plugins: [
@@ -17,6 +18,7 @@ export default defineConfig({
     }),
     react(),
     tailwindcss(),
+    workbookLibrary(),
   ],
   resolve: {
     alias: { "@": fileURLToPath(new URL(".", import.meta.url)) },
@@ -24,8 +26,9 @@ export default defineConfig({
   build: {
     outDir: "dist",
     emptyOutDir: true,
-    // The workbook library (about 0.9 MB) is a chunk of its own, loaded by the first export only.
-    chunkSizeWarningLimit: 1000,
+    // The dashboard's charts (about 0.6 MB) load with the dashboard page; the workbook library
+    // (about 0.4 MB) is a chunk of its own, loaded by the first export or import only.
+    chunkSizeWarningLimit: 700,
     modulePreload: {
       // The page shell names the main module and the style sheet only; the modules the main
       // module imports load with it all the same. A page's module still has its imports

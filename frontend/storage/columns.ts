@@ -1,10 +1,13 @@
 import { customType, integer } from "drizzle-orm/sqlite-core";
 
-/** A flag stored as 1 or 0; only a stored 1 reads back as true (neither 2 nor the text "true"). */
+/** A stored flag as read: only a stored 1 is true (neither 2 nor the text "true"). */
+export const readFlag = (value: unknown): boolean => value === 1;
+
+/** A flag stored as 1 or 0, read by `readFlag`. */
 export const flag = customType<{ data: boolean; driverData: number }>({
   dataType: () => "integer",
   toDriver: (value) => (value ? 1 : 0),
-  fromDriver: (value) => value === 1,
+  fromDriver: readFlag,
 });
 
 /**
@@ -12,3 +15,6 @@ export const flag = customType<{ data: boolean; driverData: number }>({
  * past (23:59:59.999 is stored as 23:59:59); read back as that many seconds.
  */
 export const day = (name: string) => integer(name, { mode: "timestamp" });
+
+/** A stored day as `day` reads it back, for rows read without the query builder's mapping. */
+export const readDay = (seconds: number): Date => new Date(seconds * 1000);

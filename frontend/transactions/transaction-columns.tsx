@@ -1,9 +1,7 @@
 import {
   createColumnHelper,
-  createSortedRowModel,
   rowSortingFeature,
   tableFeatures,
-  type Row,
 } from "@tanstack/react-table";
 import { CheckIcon, PenIcon, Trash2Icon, XIcon } from "lucide-react";
 import type { CSSProperties } from "react";
@@ -13,46 +11,13 @@ import { mergeClassNames } from "@/ui/merge-class-names";
 import { formatDay } from "./date-picker";
 import { formatMoney } from "./money";
 import type { TransactionRow } from "./transaction-reads";
+import { categoryText } from "./transaction-sort";
 
-export const tableFeaturesOfTransactions = tableFeatures({
-  rowSortingFeature,
-  sortedRowModel: createSortedRowModel(),
-});
+// The table holds the sort state and draws the headers and the rows in view; `sortTransactions`
+// orders the whole list.
+export const tableFeaturesOfTransactions = tableFeatures({ rowSortingFeature });
 type Features = typeof tableFeaturesOfTransactions;
 const helper = createColumnHelper<Features, TransactionRow>();
-
-/** The text of the Category cell; a transaction without a category has none. */
-export function categoryText(row: TransactionRow): string {
-  if (row.category && row.subCategory)
-    return `${row.subCategory.name} (${row.category.name})`;
-  return row.category?.name ?? "";
-}
-
-// Texts compare without regard to case, a missing one as the empty text; rows that compare
-// equal keep the list's order (the table falls back to it).
-function byText(
-  a: Row<Features, TransactionRow>,
-  b: Row<Features, TransactionRow>,
-  columnId: string,
-): number {
-  const text = (row: Row<Features, TransactionRow>) =>
-    String(row.getValue<string | null>(columnId) ?? "").toLowerCase();
-  const [x, y] = [text(a), text(b)];
-  return x === y ? 0 : x > y ? 1 : -1;
-}
-
-function byValue(
-  a: Row<Features, TransactionRow>,
-  b: Row<Features, TransactionRow>,
-  columnId: string,
-): number {
-  const value = (row: Row<Features, TransactionRow>) => {
-    const v = row.getValue<Date | number | boolean>(columnId);
-    return v instanceof Date ? v.getTime() : Number(v);
-  };
-  const [x, y] = [value(a), value(b)];
-  return x === y ? 0 : x > y ? 1 : -1;
-}
 
 const orNone = (text: string | null) => (text ? text : "--");
 
@@ -105,18 +70,15 @@ export function transactionColumns(
     helper.accessor("date", {
       header: "Date",
       cell: (info) => formatDay(info.getValue()),
-      sortFn: byValue,
       sortDescFirst: descFirst(first?.date),
     }),
     helper.accessor("title", {
       header: "Title",
-      sortFn: byText,
       sortDescFirst: descFirst(first?.title),
     }),
     helper.accessor("description", {
       header: "Description",
       cell: (info) => orNone(info.getValue()),
-      sortFn: byText,
       sortDescFirst: descFirst(first?.description),
     }),
     helper.accessor(categoryText, {
@@ -132,13 +94,11 @@ export function transactionColumns(
           </span>
         );
       },
-      sortFn: byText,
       sortDescFirst: false,
     }),
     helper.accessor("payee", {
       header: "Payee",
       cell: (info) => orNone(info.getValue()),
-      sortFn: byText,
       sortDescFirst: descFirst(first?.payee),
     }),
     helper.accessor("isTemporary", {
@@ -150,7 +110,6 @@ export function transactionColumns(
         ) : (
           <XIcon className="size-4" aria-label="Not temporary" />
         ),
-      sortFn: byValue,
       sortDescFirst: true,
     }),
     helper.accessor("amount", {
@@ -158,7 +117,6 @@ export function transactionColumns(
       cell: (info) => (
         <Money amount={info.getValue()} currency={currency} coloured />
       ),
-      sortFn: byValue,
       sortDescFirst: true,
     }),
     helper.accessor("balance", {
@@ -166,7 +124,6 @@ export function transactionColumns(
       cell: (info) => (
         <Money amount={info.getValue()} currency={currency} coloured={false} />
       ),
-      sortFn: byValue,
       sortDescFirst: true,
     }),
     helper.display({

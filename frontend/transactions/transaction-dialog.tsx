@@ -74,6 +74,13 @@ export function TransactionDialog({ accountId }: { accountId: string }) {
       toast.error("An error occurred while trying to add transaction.");
       return;
     }
+    // Only the rows of the earliest day the save touched, and of later days, can have changed.
+    // Their reread goes out first, so that it runs while the dialog closes.
+    const touched =
+      transaction && transaction.date < values.date
+        ? transaction.date
+        : values.date;
+    void refreshTransactionLists(queryClient, appDb, accountId, touched);
     toast.success(
       transaction
         ? "Transaction has been updated"
@@ -82,12 +89,6 @@ export function TransactionDialog({ accountId }: { accountId: string }) {
     setOpen(false);
     setTransaction(undefined);
     reset(defaults);
-    // Only the rows of the earliest day the save touched, and of later days, can have changed.
-    const touched =
-      transaction && transaction.date < values.date
-        ? transaction.date
-        : values.date;
-    void refreshTransactionLists(queryClient, appDb, accountId, touched);
   };
 
   const [categoryId, subCategoryId] = useWatch({

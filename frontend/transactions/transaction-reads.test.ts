@@ -1,6 +1,7 @@
 import { createId } from "@paralleldrive/cuid2";
 import { afterAll, beforeAll, expect, it, vi } from "vitest";
-import { categories, subCategories } from "@/storage/schema";
+import { desc, eq } from "drizzle-orm";
+import { categories, subCategories, transactions } from "@/storage/schema";
 import { describeWithSqlService } from "@/storage/testing/sql-service";
 import {
   formValues,
@@ -85,6 +86,15 @@ describeWithSqlService("the transactions page's reads", () => {
       ["apples", 997],
       ["Salary", 1000],
     ]);
+    // Every column reads as the query builder's own mapping reads it.
+    const built = await fixture.db
+      .select()
+      .from(transactions)
+      .where(eq(transactions.accountId, accountId))
+      .orderBy(desc(transactions.date), desc(transactions.order));
+    expect(
+      rows.map(({ category: _c, subCategory: _s, ...fields }) => fields),
+    ).toEqual(built);
     const apples = rows[3];
     expect(apples.category?.name).toBe("Food");
     expect(apples.subCategory?.name).toBe("Fruit");

@@ -3,7 +3,6 @@ import {
   and,
   desc,
   eq,
-  getTableColumns,
   gte,
   inArray,
   like,
@@ -13,6 +12,7 @@ import {
   type SQL,
 } from "drizzle-orm";
 import type { AppDb } from "@/storage/app-db";
+import { readDay, readFlag } from "@/storage/columns";
 import {
   accounts,
   categories,
@@ -57,36 +57,61 @@ export function filterConditions(filters: TransactionFilterValues): SQL[] {
   return conditions;
 }
 
-const transactionColumns = Object.entries(getTableColumns(transactions));
-
-// The SQL service names every column in each row it answers: short result names make the answer
-// for an account's tens of thousands of transactions a third smaller. The values are read by
-// their place, which is the order of `transactionColumns`.
+// The list's columns, in the places `toTransactionRow` reads them from. The SQL service names
+// every column in each row it answers: short result names make the answer for an account's tens
+// of thousands of transactions a third smaller.
+const listedColumns = [
+  transactions.id,
+  transactions.title,
+  transactions.description,
+  transactions.date,
+  transactions.payee,
+  transactions.isTemporary,
+  transactions.amount,
+  transactions.balance,
+  transactions.order,
+  transactions.categoryId,
+  transactions.subCategoryId,
+  transactions.accountId,
+];
 const shortlyNamedColumns = Object.fromEntries(
-  transactionColumns.map(([key, column], at) => [
-    key,
-    sql`${column}`.as(`c${at}`),
-  ]),
+  listedColumns.map((column, at) => [`c${at}`, sql`${column}`.as(`c${at}`)]),
 );
-
-/**
- * A selected row of every column of `transactions`, in their order, converted by each column's own rule as the
- * query builder converts it, without the builder's general mapping, which takes three times as
- * long on an account's tens of thousands of rows.
- */
-function toTransaction(values: unknown[]): Transaction {
-  const row: Record<string, unknown> = {};
-  transactionColumns.forEach(([key, column], at) => {
-    const value = values[at];
-    row[key] = value === null ? null : column.mapFromDriverValue(value);
-  });
-  return row as Transaction;
-}
 
 export type TransactionRow = Transaction & {
   category: Category | null;
   subCategory: SubCategory | null;
 };
+
+/**
+ * One selected row of `listedColumns` as the page's row: the day and the flag read as their
+ * columns read them, the other columns as they are. Built as one literal, so that every row has the same shape from the start: the
+ * builder's general mapping takes many times as long on an account's tens of thousands of rows.
+ */
+function toTransactionRow(
+  values: unknown[],
+  categoryOf: Map<string, Category>,
+  subCategoryOf: Map<string, SubCategory>,
+): TransactionRow {
+  const categoryId = values[9] as string | null;
+  const subCategoryId = values[10] as string | null;
+  return {
+    id: values[0] as string,
+    title: values[1] as string,
+    description: values[2] as string | null,
+    date: readDay(values[3] as number),
+    payee: values[4] as string | null,
+    isTemporary: readFlag(values[5]),
+    amount: values[6] as number,
+    balance: values[7] as number,
+    order: values[8] as number,
+    categoryId,
+    subCategoryId,
+    accountId: values[11] as string,
+    category: (categoryId && categoryOf.get(categoryId)) || null,
+    subCategory: (subCategoryId && subCategoryOf.get(subCategoryId)) || null,
+  };
+}
 
 /**
  * The account's transactions that pass the filter (only those of `fromDay` and later when it is
@@ -124,13 +149,9 @@ export async function readTransactionList(
     new Map(records.map((record) => [record.id, record]));
   const categoryOf = byId(accountCategories);
   const subCategoryOf = byId(accountSubCategories);
-  return rows.map((values) => {
-    const row = toTransaction(values);
-    const category = (row.categoryId && categoryOf.get(row.categoryId)) || null;
-    const subCategory =
-      (row.subCategoryId && subCategoryOf.get(row.subCategoryId)) || null;
-    return Object.assign(row, { category, subCategory });
-  });
+  return rows.map((values) =>
+    toTransactionRow(values, categoryOf, subCategoryOf),
+  );
 }
 
 /** The account of this id, or null when there is none. */

@@ -1,7 +1,11 @@
-import { useTable, type Header } from "@tanstack/react-table";
+import {
+  useTable,
+  type Header,
+  type SortingState,
+} from "@tanstack/react-table";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { ArrowDownWideNarrowIcon, ArrowUpNarrowWideIcon } from "lucide-react";
-import { useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import type { Account } from "@/storage/schema";
 import {
   Table,
@@ -22,6 +26,7 @@ import {
 } from "./transaction-columns";
 import { TransactionDialogStore } from "./transaction-dialog-store";
 import type { TransactionRow } from "./transaction-reads";
+import { sortTransactions } from "./transaction-sort";
 
 /** A row's height until it has been rendered and measured. */
 const ESTIMATED_ROW_HEIGHT = 52;
@@ -93,24 +98,41 @@ export function TransactionsTable({
     () => transactionColumns(account.currency, first, actions),
     [account.currency, first, actions],
   );
-  const table = useTable({
-    features: tableFeaturesOfTransactions,
-    columns,
-    data: transactions,
-    getRowId: rowId,
-  });
-  const rows = table.getRowModel().rows;
+  const [sorting, setSorting] = useState<SortingState>([]);
+  const sorted = useMemo(
+    () => sortTransactions(transactions, sorting),
+    [transactions, sorting],
+  );
 
   const scroller = useRef<HTMLDivElement>(null);
+  // A new key function makes the list measure every row's place afresh; only a new order needs that.
+  const keyOf = useCallback((index: number) => sorted[index].id, [sorted]);
   // The program is not built with the React compiler, which is what this rule protects.
   // eslint-disable-next-line react-hooks/incompatible-library
   const virtualizer = useVirtualizer({
-    count: rows.length,
+    count: sorted.length,
     getScrollElement: () => scroller.current,
     estimateSize: () => ESTIMATED_ROW_HEIGHT,
-    getItemKey: (index) => rows[index].id,
+    getItemKey: keyOf,
     overscan: OVERSCAN,
   });
+  const items = virtualizer.getVirtualItems();
+  // The table's rows are only those drawn: building its rows for the whole list would take longer
+  // than reading the list.
+  const drawn = useMemo(
+    () => items.map((item) => sorted[item.index]),
+    [items, sorted],
+  );
+  const table = useTable({
+    features: tableFeaturesOfTransactions,
+    columns,
+    data: drawn,
+    getRowId: rowId,
+    manualSorting: true,
+    state: { sorting },
+    onSortingChange: setSorting,
+  });
+  const rows = table.getRowModel().rows;
 
   return (
     <>
@@ -142,7 +164,7 @@ export function TransactionsTable({
               </TableRow>
             ))}
           </TableHeader>
-          {rows.length === 0 ? (
+          {sorted.length === 0 ? (
             <TableBody className="grid">
               <TableRow className="flex w-full hover:bg-transparent">
                 <TableCell className="flex-1 py-10 text-center text-muted-foreground">
@@ -155,8 +177,8 @@ export function TransactionsTable({
               className="relative grid"
               style={{ height: virtualizer.getTotalSize() }}
             >
-              {virtualizer.getVirtualItems().map((item) => {
-                const row = rows[item.index];
+              {items.map((item, at) => {
+                const row = rows[at];
                 return (
                   <TableRow
                     key={row.id}
