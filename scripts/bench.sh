@@ -46,3 +46,6 @@ echo "== transactions page over 50,000 transactions (end to end)"
 
 echo "== cloud backup and restore of 50,000 transactions over the stand-in drive (end to end)"
 (cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" node bench/backup.mjs "${BACKUP_RUNS:-3}")
+
+echo "== dashboard of 12 widgets over 50,000 transactions (end to end)"
+(cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" node bench/dashboard.mjs "${DASHBOARD_RUNS:-7}")

@@ -5,7 +5,7 @@ import { Origin } from "selenium-webdriver";
 import { waitFor, withTimeout } from "./harness.mjs";
 import { insertAccount, insertTransaction, localDay, sql } from "./records.mjs";
 import { fill, press, stored } from "./transactions-ui.mjs";
-import { choose, find, waitForText, xpath } from "./window-ui.mjs";
+import { choose, find, waitForPath, waitForText, xpath } from "./window-ui.mjs";
 
 const LIMIT = 15_000;
 
@@ -34,9 +34,32 @@ export async function chooseField(page, label, option, nth = 1) {
 /** Replaces the editor's name as a person does: selects what is there and types over it. */
 export const nameWidget = (page, name) => fill(page, "Name", name);
 
-/** Presses "Save" and waits for the dialog to close. */
+/**
+ * Runs `act` and waits for the toast reading `text` that it brings. Toasts are recorded as they
+ * appear: one leaves after a few seconds, which a busy machine may take between two looks.
+ */
+export async function withToast(page, text, act) {
+  await page.run(() => {
+    window.__shownToasts = [];
+    window.__toastWatch?.disconnect();
+    window.__toastWatch = new MutationObserver(() => {
+      for (const toast of document.querySelectorAll("[data-sonner-toast]")) window.__shownToasts.push(toast.textContent);
+    });
+    window.__toastWatch.observe(document.body, { childList: true, subtree: true, characterData: true });
+  });
+  await act();
+  await waitFor(
+    () => page.run((wanted) => window.__shownToasts.some((shown) => shown.includes(wanted)), text),
+    LIMIT,
+    `the toast ${JSON.stringify(text)}`,
+  );
+}
+
+/** Presses "Save", waits for the toast that the widget is stored and for the dialog to close. */
 export async function saveWidget(page) {
-  await press(page, `//*[@role="dialog"]//button[normalize-space()="Save"]`);
+  await withToast(page, "Widget has been added successfully", () =>
+    press(page, `//*[@role="dialog"]//button[normalize-space()="Save"]`),
+  );
   await waitFor(() => page.run(() => document.querySelector('[role="dialog"]') === null), LIMIT, "the editor to close");
 }
 
@@ -206,10 +229,104 @@ export async function seedDashboardAccount(page, accountId, name = "Wallet", fir
   });
 }
 
+/** Goes from the account labelled `from` to the dashboard of the one labelled `to` through the sidebar's switcher. */
+export async function switchAccount(page, from, to, accountId) {
+  await press(page, xpath.button(from));
+  await press(page, xpath.menuItem(to));
+  await waitForPath(page, `/${accountId}`);
+  await find(page, '//h1[normalize-space()="Dashboard"]');
+}
+
 /** Opens the account's dashboard afresh. */
 export async function openDashboard(page, accountId) {
   await page.open(`/${accountId}`);
   await find(page, '//h1[normalize-space()="Dashboard"]');
+}
+
+/** Stores a card widget of the account at the grid position (x, y), `width` by `height`. */
+export function insertCardWidget(page, { id, accountId, name, x, y, width, height }) {
+  const config = { type: "Card", name, displayValue: "Sum", sortByColumns: [], filters: [], convertToAbsolute: false };
+  return sql(page, "insert into widgets (id, name, x, y, width, height, config, account_id) values (?, ?, ?, ?, ?, ?, ?, ?)", [
+    id,
+    name,
+    x,
+    y,
+    width,
+    height,
+    JSON.stringify(config),
+    accountId,
+  ]);
+}
+
+/**
+ * Where the grid draws each widget, by name, as [x, y, width, height] in grid cells. With 8 px
+ * margins and padding, a column step is (W - 8) / 12 of the grid's width W, a row step 108 px.
+ */
+export function gridPlaces(page) {
+  return page.run(() => {
+    const grid = document.querySelector('[data-slot="dashboard-grid"]').getBoundingClientRect();
+    const column = (grid.width - 8) / 12;
+    const row = 108;
+    return Object.fromEntries(
+      [...document.querySelectorAll('[data-slot="widget-card"]')].map((card) => {
+        const box = card.parentElement.getBoundingClientRect();
+        return [
+          card.children[1].textContent,
+          [
+            Math.round((box.left - grid.left - 8) / column),
+            Math.round((box.top - grid.top - 8) / row),
+            Math.round((box.width + 8) / column),
+            Math.round((box.height + 8) / row),
+          ],
+        ];
+      }),
+    );
+  });
+}
+
+const byName = (places) => JSON.stringify(Object.entries(places).sort(([a], [b]) => a.localeCompare(b)));
+
+/** Waits until the grid draws the widgets where `wanted` says (by name), and no others. */
+export async function waitForPlaces(page, wanted) {
+  let seen;
+  await waitFor(
+    async () => {
+      seen = await gridPlaces(page);
+      return byName(seen) === byName(wanted);
+    },
+    LIMIT,
+    `the widgets at ${JSON.stringify(wanted)}`,
+  ).catch((error) => {
+    throw new Error(`${error.message}; last seen ${JSON.stringify(seen)}`);
+  });
+}
+
+/** The grid's column and row steps in pixels. */
+export const gridSteps = (page) =>
+  page.run(() => [(document.querySelector('[data-slot="dashboard-grid"]').getBoundingClientRect().width - 8) / 12, 108]);
+
+/**
+ * Drags with the mouse from the centre of the element at `path` by (dx, dy) pixels, in small
+ * moves as a hand makes them: the grid starts a drag only once the pointer has gone a few pixels
+ * and follows it move by move.
+ */
+export async function dragBy(page, path, dx, dy) {
+  // Looked up in the page: a resize handle is drawn only by its corner mark, which WebDriver
+  // does not count as shown.
+  const centre = (at) => {
+    const element = document.evaluate(at, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
+    const box = element?.getBoundingClientRect();
+    return box ? [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)] : null;
+  };
+  const [x, y] = await waitFor(() => page.run(centre, path), LIMIT, `an element at ${path}`);
+  const steps = 16;
+  const actions = page.driver.actions().move({ x, y, origin: Origin.VIEWPORT }).press();
+  for (let step = 1; step <= steps; step++) {
+    actions
+      .move({ x: Math.round(x + (dx * step) / steps), y: Math.round(y + (dy * step) / steps), origin: Origin.VIEWPORT, duration: 20 })
+      .pause(30);
+  }
+  await withTimeout(actions.release().perform(), LIMIT, `dragging ${path}`);
 }
 
 export { press, waitForText };

@@ -205,10 +205,14 @@ describeWithSqlService("DashboardView", () => {
 
   it("shows a card's value, and deletes the widget from its menu without asking", async () => {
     const user = userEvent.setup();
-    await storeCard("Count", 0, 0);
+    await storeCard("Transactions counted this month", 0, 0);
     await render();
     // A card over no transactions counts 0.
     await screen.findByText("0");
+    // A long name is cut to one line; hovering shows all of it.
+    expect(screen.getByText("Transactions counted this month").title).toBe(
+      "Transactions counted this month",
+    );
     await user.click(screen.getByRole("button", { name: "Widget menu" }));
     await user.click(await screen.findByRole("menuitem", { name: "Delete" }));
     await screen.findByText("Widget has been deleted");

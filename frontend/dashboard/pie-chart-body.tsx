@@ -5,7 +5,7 @@ import {
   ChartTooltipContent,
   type ChartConfig,
 } from "@/ui/chart";
-import { sliceColor } from "./widget-display";
+import { pieLegendMaxHeight, sliceColor } from "./widget-display";
 
 /** One slice as the pie statement answers it. */
 export interface PieRow {
@@ -43,8 +43,18 @@ export function PieChartBody({
       <ChartContainer config={config} className="w-full" style={{ height }}>
         <PieChart>
           <Tooltip cursor={false} content={<ChartTooltipContent hideLabel />} />
-          <Pie data={slices} dataKey="value" nameKey="key" />
+          <Pie
+            data={slices}
+            dataKey="value"
+            nameKey="key"
+            // Drawn at once, as the series charts are.
+            isAnimationActive={false}
+          />
           <Legend
+            wrapperStyle={{
+              maxHeight: pieLegendMaxHeight(height),
+              overflow: "hidden",
+            }}
             content={
               <ChartLegendContent
                 nameKey="key"

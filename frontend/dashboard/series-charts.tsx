@@ -52,6 +52,16 @@ function SeriesBox({
   );
 }
 
+// Marks are drawn at once, without the charting library's entrance animation: each of its
+// frames renders the whole chart again, which holds back the other widgets of a dashboard
+// while they load together.
+
+// Only horizontal lines are drawn; the vertical ones are not worked out either, which would
+// measure every tick label of the x axis a second time.
+const grid = (
+  <CartesianGrid vertical={false} verticalCoordinatesGenerator={() => []} />
+);
+
 const tooltip = (
   <Tooltip cursor={false} content={<ChartTooltipContent indicator="line" />} />
 );
@@ -68,7 +78,7 @@ export function BarChartBody({
   return (
     <SeriesBox data={data} height={height}>
       <BarChart accessibilityLayer data={data.values}>
-        <CartesianGrid vertical={false} />
+        {grid}
         <XAxis dataKey="x" tickLine={false} axisLine={false} tickMargin={10} />
         {tooltip}
         {data.keys.map((key, index) => (
@@ -77,6 +87,7 @@ export function BarChartBody({
             dataKey={key}
             fill={seriesColor(index)}
             stackId={stackOf(grouping, index)}
+            isAnimationActive={false}
           />
         ))}
       </BarChart>
@@ -107,7 +118,7 @@ export function LineChartBody({
     return (
       <SeriesBox data={data} height={height}>
         <AreaChart accessibilityLayer data={data.values}>
-          <CartesianGrid vertical={false} />
+          {grid}
           {axis}
           {tooltip}
           {data.keys.map((key, index) => (
@@ -120,6 +131,7 @@ export function LineChartBody({
               stroke={seriesColor(index)}
               strokeWidth={2}
               dot={false}
+              isAnimationActive={false}
               stackId={stackOf(grouping, index)}
             />
           ))}
@@ -130,7 +142,7 @@ export function LineChartBody({
   return (
     <SeriesBox data={data} height={height}>
       <LineChart accessibilityLayer data={data.values}>
-        <CartesianGrid vertical={false} />
+        {grid}
         {axis}
         {tooltip}
         {data.keys.map((key, index) => (
@@ -141,6 +153,7 @@ export function LineChartBody({
             stroke={seriesColor(index)}
             strokeWidth={2}
             dot={false}
+            isAnimationActive={false}
           />
         ))}
       </LineChart>

@@ -1,5 +1,5 @@
 import { render, screen } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import "@/ui/test-dom";
 import { chartStyleText } from "@/ui/chart";
 import { CardBody } from "./card-body";
@@ -73,5 +73,54 @@ describe("CardBody", () => {
   it("shows -- when no row matched", () => {
     render(<CardBody column="Title" row={null} height={100} />);
     screen.getByText("--");
+  });
+
+  describe("in a body of a measured width", () => {
+    afterEach(() => {
+      vi.unstubAllGlobals();
+      vi.restoreAllMocks();
+    });
+
+    // The body reports `width`; a value's text is 0.6 of its font size wide per character.
+    function renderMeasured(width: number, value: string) {
+      vi.stubGlobal(
+        "ResizeObserver",
+        class {
+          constructor(private report: ResizeObserverCallback) {}
+          observe(target: Element) {
+            const box = [{ inlineSize: width, blockSize: 165 }];
+            this.report(
+              [
+                {
+                  target,
+                  contentBoxSize: box,
+                } as unknown as ResizeObserverEntry,
+              ],
+              this,
+            );
+          }
+          unobserve() {}
+          disconnect() {}
+        },
+      );
+      vi.spyOn(HTMLElement.prototype, "scrollWidth", "get").mockImplementation(
+        function (this: HTMLElement) {
+          const size = Number.parseFloat(this.style.fontSize) || 0;
+          return this.textContent.length * 0.6 * size;
+        },
+      );
+      render(<CardBody column="Sum" row={{ value }} height={165} />);
+      return screen.getByText(value).style.fontSize;
+    }
+
+    it.each([
+      // 4.2 px per px of size; 584 px of room would take 139 px: the height's 123 px
+      [600, "-1234.5", "123px"],
+      [400, "-1234.5", "91px"], // 384 / 4.2
+      [80, "-1234.5", "15px"], // 64 / 4.2
+      [60, "-1234567.89", "12px"], // 44 / 6.6 is below the least size
+    ])("%i px wide, shows %s at %s", (width, value, size) => {
+      expect(renderMeasured(width, value)).toBe(size);
+    });
   });
 });

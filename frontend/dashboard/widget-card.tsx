@@ -91,7 +91,13 @@ export function WidgetCard({ widget }: { widget: WidgetRow }) {
           </DropdownMenuItem>
         </DropdownMenuContent>
       </DropdownMenu>
-      <div className="border-b p-2 text-center leading-6">{widget.name}</div>
+      {/* One line, clear of the menu button, cut with an ellipsis; the whole name on hover. */}
+      <div
+        title={widget.name}
+        className="truncate border-b py-2 pr-10 pl-2 text-center leading-6"
+      >
+        {widget.name}
+      </div>
       <div className="min-h-0 flex-1">
         <Suspense>
           <WidgetRenderer

@@ -1,5 +1,6 @@
 import { describe, expect, test } from "vitest";
 import {
+  cardFigureFontSize,
   cardFontSize,
   chartHeight,
   formatCardValue,
@@ -50,6 +51,25 @@ describe("heights", () => {
       expect(widgetBodyHeight(H)).toBe(body);
       expect(chartHeight(body)).toBe(chart);
       expect(cardFontSize(body)).toBe(font);
+    },
+  );
+});
+
+describe("card value size", () => {
+  // A body 165 px high gives 123 px by its height; a narrow body makes the value smaller, with
+  // 8 px free on either side, down to 12 px at the least.
+  test.each([
+    // body height, body width, value width at 1 px, font size
+    [165, 0, 0, 123], // not measured yet: the height alone
+    [165, 400, 2, 123], // wide enough for the full size
+    [165, 80, 4, 16], // (80 - 16) / 4
+    [165, 100, 3.3, 25], // 25.45, rounded down so that it fits
+    [165, 70, 6, 12], // 9 would fit: the least size instead
+    [40, 300, 1, 16], // a low body: never below 16 px where the width allows
+  ])(
+    "body %i x %i px, value %f px wide per px: %i px",
+    (height, width, widthPerPixel, size) => {
+      expect(cardFigureFontSize(height, width, widthPerPixel)).toBe(size);
     },
   );
 });

@@ -17,6 +17,34 @@ export const chartHeight = (bodyHeight: number) => bodyHeight - 32;
 export const cardFontSize = (bodyHeight: number) =>
   Math.max(16, bodyHeight - 42);
 
+/** Room kept free on either side of a card's value. */
+export const cardFigureInset = 8;
+/** The least size a card's value shrinks to in a narrow card; below it, the value is cut. */
+export const cardFigureMinFontSize = 12;
+
+/**
+ * The font size of a card's value: `cardFontSize` of its body's height, made smaller when the
+ * value would then be wider than its body. `widthPerPixel` is the value's width at a font size
+ * of 1 px, and 0 (as `bodyWidth`) while not measured yet.
+ */
+export function cardFigureFontSize(
+  bodyHeight: number,
+  bodyWidth: number,
+  widthPerPixel: number,
+) {
+  const tall = cardFontSize(bodyHeight);
+  if (bodyWidth <= 0 || widthPerPixel <= 0) return tall;
+  const wide = Math.floor((bodyWidth - 2 * cardFigureInset) / widthPerPixel);
+  return Math.max(cardFigureMinFontSize, Math.min(tall, wide));
+}
+
+/**
+ * A pie's legend takes at most half its body's height, so that a narrow pie keeps room for its
+ * slices; the entries beyond it are cut off rather than drawn over the cards below.
+ */
+export const pieLegendMaxHeight = (bodyHeight: number) =>
+  Math.max(0, Math.floor(bodyHeight / 2));
+
 /** The colour of the i-th series (from 0) of a bar or line chart: --chart-1 … --chart-5 in turn. */
 export const seriesColor = (index: number) => `var(--chart-${(index % 5) + 1})`;
 

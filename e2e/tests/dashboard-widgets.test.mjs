@@ -16,6 +16,7 @@ import {
   press,
   waitForCard,
   widgetMenu,
+  withToast,
 } from "../support/dashboard-ui.mjs";
 import { select } from "../support/records.mjs";
 import { fill } from "../support/transactions-ui.mjs";
@@ -54,7 +55,6 @@ test("one widget of each type shows the ledger's figures, one is edited and one 
   await chooseField(page, "X Axis", "Category");
   await chooseField(page, "Aggregation Function", "Sum");
   await saveWidget(page);
-  await waitForText(page, "Widget has been added successfully");
 
   // A line chart of the count by month, newest first.
   await openNewWidget(page);
@@ -190,8 +190,7 @@ test("one widget of each type shows the ledger's figures, one is edited and one 
   );
 
   // Deleting needs no confirmation.
-  await widgetMenu(page, "Per month", "Delete");
-  await waitForText(page, "Widget has been deleted");
+  await withToast(page, "Widget has been deleted", () => widgetMenu(page, "Per month", "Delete"));
   await waitFor(() => page.run(() => !document.body.innerText.includes("Per month")), 15_000, "the card to go");
   assert.deepEqual(
     storedWidgets(world, ACCOUNT).map((row) => row.name),
