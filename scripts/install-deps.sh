@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config make clang-format
   libwebkit2gtk-4.1-dev libsqlite3-dev libbrotli-dev nlohmann-json3-dev libssl-dev
   libsecret-1-dev libexpected-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth webkit2gtk-driver dbus dbus-x11 gnome-keyring xdg-utils desktop-file-utils sqlite3 tzdata
+  xvfb xauth webkit2gtk-driver dbus dbus-x11 gnome-keyring libglib2.0-bin xdg-utils desktop-file-utils sqlite3 tzdata
   nodejs npm
 )
 

@@ -50,8 +50,9 @@ export async function startBackupWorld(atEnd, { secretService = true } = {}) {
   return { world, page, standin };
 }
 
+/** Opens the settings page's Backup tab from the home page, as a user does. */
 export async function openBackupTab(page) {
-  await page.run(() => setTimeout(() => location.assign("/settings"), 0));
+  await press(page, xpath.link("Settings"));
   await waitForPath(page, "/settings");
   await press(page, tab("Backup"));
   await waitForText(page, "Google Drive Status: ");

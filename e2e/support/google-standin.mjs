@@ -7,7 +7,7 @@ import { randomBytes } from "node:crypto";
 import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { dirname, join } from "node:path";
-import { exe, sleep } from "./harness.mjs";
+import { exe, PATIENCE, sleep } from "./harness.mjs";
 
 export const appOrigin = "pirm-app://localhost";
 /** The end-to-end build of the program, beside the one the suite was given. */
@@ -149,7 +149,8 @@ export async function startStandin() {
     answer(response, 404, { error: { code: 404, message: "File not found" } }, cors);
   });
 
-  // The port is the build's: wait while another test's stand-in holds it.
+  // The port is the build's: wait while another test's stand-in holds it, but not for ever.
+  const deadline = Date.now() + 120_000 * PATIENCE;
   for (;;) {
     const bound = await new Promise((done) => {
       const refused = (error) => done(error);
@@ -161,6 +162,9 @@ export async function startStandin() {
     });
     if (bound === true) break;
     if (bound.code !== "EADDRINUSE") throw bound;
+    if (Date.now() > deadline) {
+      throw new Error(`the stand-in's port ${origin.host} stayed taken: is another stand-in or a benchmark running?`);
+    }
     await sleep(200);
   }
   standin.close = () =>

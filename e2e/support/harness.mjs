@@ -1,5 +1,6 @@
 // Runs the real program in a world of its own for each test: a virtual X display, a fresh HOME
 // with its XDG folders, and (for tests that drive the page) a WebKitWebDriver on a port of its own.
+import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync } from "node:fs";
 import { createServer } from "node:net";
@@ -38,9 +39,11 @@ export function test(name, options, fn) {
 /** Every outside call of a test goes through here, so that a hang fails the test instead. */
 export async function withTimeout(promise, ms, what) {
   const limit = ms * PATIENCE;
+  // Made now, so that its stack names the step of the test that waited.
+  const failure = new Error(`timed out after ${limit} ms: ${what}`);
   let timer;
   const timeout = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`timed out after ${limit} ms: ${what}`)), limit);
+    timer = setTimeout(() => reject(failure), limit);
   });
   try {
     return await Promise.race([promise, timeout]);
@@ -55,10 +58,11 @@ export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 export async function waitFor(check, ms, what) {
   const limit = ms * PATIENCE;
   const deadline = Date.now() + limit;
+  const failure = new Error(`gave up waiting after ${limit} ms: ${what}`);
   for (;;) {
     const value = await check();
     if (value) return value;
-    if (Date.now() > deadline) throw new Error(`gave up waiting after ${limit} ms: ${what}`);
+    if (Date.now() > deadline) throw failure;
     await sleep(50);
   }
 }
@@ -268,29 +272,15 @@ export class Page {
   }
 
   /**
-   * Loads the page at `path` afresh and waits for the new page: the address alone may already be
-   * the wanted one, and elements found on the old page go stale once it is gone.
+   * Loads the page at `path` afresh and waits for the new page. The navigation is WebDriver's own,
+   * which answers once the new page has loaded: a script started while the old page goes away may
+   * never answer.
    */
   async open(path) {
     const before = await this.run(() => performance.timeOrigin);
-    // The address changes after the script has answered: the page it runs in goes away.
-    await this.run((to) => setTimeout(() => location.assign(to), 0), path);
-    await waitFor(
-      async () => {
-        try {
-          return (
-            (await this.run(
-              (wanted) => location.pathname === wanted && document.getElementById("root") !== null,
-              path,
-            )) && (await this.run(() => performance.timeOrigin)) !== before
-          );
-        } catch {
-          return false; // the old page went away under the script
-        }
-      },
-      20_000,
-      `a new page at ${path}`,
-    );
+    const here = await withTimeout(this.driver.getCurrentUrl(), 20_000, "the current address");
+    await withTimeout(this.driver.get(new URL(path, here).href), 60_000, `a new page at ${path}`);
+    assert.notEqual(await this.run(() => performance.timeOrigin), before, `a new page at ${path}`);
     await this.ready();
   }
 

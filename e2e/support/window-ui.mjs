@@ -32,10 +32,10 @@ const isStale = (error) => error?.name === "StaleElementReferenceError";
 export async function find(page, path) {
   return waitFor(
     async () => {
-      const found = await page.driver.findElements(By.xpath(path));
+      const found = await withTimeout(page.driver.findElements(By.xpath(path)), LIMIT, `looking up ${path}`);
       for (const element of found) {
         try {
-          if (await element.isDisplayed()) return element;
+          if (await withTimeout(element.isDisplayed(), LIMIT, `whether ${path} is shown`)) return element;
         } catch (error) {
           // Replaced by a render between the lookup and the look: looked up again.
           if (!isStale(error)) throw error;

@@ -2,7 +2,6 @@ import assert from "node:assert/strict";
 import { createServer } from "node:http";
 import { Key } from "selenium-webdriver";
 import { createWorld, test, withTimeout } from "../support/harness.mjs";
-import { waitForPath } from "../support/window-ui.mjs";
 
 test("the main window shows the page shell under the application origin", async (t) => {
   const world = await createWorld();
@@ -137,8 +136,6 @@ test("a document the window leaves is let go, not kept for going back", async (t
   await page.run(() =>
     addEventListener("pagehide", (event) => sessionStorage.setItem("kept for going back", String(event.persisted))),
   );
-  await page.run(() => setTimeout(() => location.assign("/settings"), 0));
-  await waitForPath(page, "/settings");
-  await page.ready();
+  await page.open("/settings");
   assert.equal(await page.run(() => sessionStorage.getItem("kept for going back")), "false");
 });

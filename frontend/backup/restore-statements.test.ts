@@ -23,7 +23,12 @@ import {
   validateBackup,
   type BackupDocument,
 } from "./backup-document";
-import { maxBoundValues, restoreStatements } from "./restore-statements";
+import {
+  insertStatement,
+  maxBoundValues,
+  restoreStatements,
+} from "./restore-statements";
+import { toStatement } from "@/storage/atomic-write";
 
 vi.mock("@/storage", async () => ({
   ...(await import("@/categories/testing/service-storage")),
@@ -99,6 +104,86 @@ async function storedDocument() {
     }),
   );
 }
+
+// Rows with every kind of value a column stores: nulls, texts with quotes, instants with a
+// fraction of a second, both flags, fractions and negative numbers, a configuration object.
+const rowsOf = {
+  accounts: [
+    { id: "a1", name: 'Main "daily"', currency: "EUR" },
+    { id: "a2", name: "Savings", currency: "USD" },
+  ],
+  categories: [
+    { id: "c1", name: "Food", icon: null, accountId: "a1" },
+    {
+      id: "c2",
+      name: "Rent",
+      icon: "data:image/png;base64,AA==",
+      accountId: "a1",
+    },
+  ],
+  subCategories: [
+    { id: "s1", name: "Café", icon: null, categoryId: "c1", accountId: "a1" },
+  ],
+  transactions: [
+    {
+      id: "t1",
+      title: "Bread",
+      description: null,
+      date: new Date("2024-03-14T22:00:00.999Z"),
+      payee: "Baker's",
+      isTemporary: true,
+      amount: -2.5,
+      balance: -2.5,
+      order: 0,
+      categoryId: "c1",
+      subCategoryId: "s1",
+      accountId: "a1",
+    },
+    {
+      id: "t2",
+      title: "Salary",
+      description: "March",
+      date: new Date("1969-12-31T23:59:59.500Z"),
+      payee: null,
+      isTemporary: false,
+      amount: 1000.25,
+      balance: 997.75,
+      order: 3,
+      categoryId: null,
+      subCategoryId: null,
+      accountId: "a1",
+    },
+  ],
+  widgets: [
+    {
+      id: "w1",
+      name: "Spent",
+      x: 0,
+      y: 2,
+      width: 4,
+      height: 2,
+      config: { type: "Card", filters: [], displayValue: "Sum" },
+      accountId: "a1",
+    },
+  ],
+};
+
+it.each([
+  ["accounts", accounts, rowsOf.accounts],
+  ["categories", categories, rowsOf.categories],
+  ["sub_categories", subCategories, rowsOf.subCategories],
+  ["transactions", transactions, rowsOf.transactions],
+  ["widgets", widgets, rowsOf.widgets],
+] as const)(
+  "an insert into %s is the statement the query builder writes",
+  (_, table, rows) => {
+    const built = toStatement(appDb.insert(table).values(rows as never));
+    expect(insertStatement(table, rows as never)).toEqual(built);
+    expect(insertStatement(table, rows.slice(0, 1) as never)).toEqual(
+      toStatement(appDb.insert(table).values(rows.slice(0, 1) as never)),
+    );
+  },
+);
 
 describeWithSqlService("the restore's statements", () => {
   let service: SqlService;

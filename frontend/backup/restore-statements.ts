@@ -2,7 +2,10 @@
 // account (the schema's cascades take the rest with them), then the inserts, in document order.
 // One statement binds at most 32766 values; a table's rows that would bind more are inserted by
 // several statements, so that no document is refused for its size. The caller sends them all as
-// one all-or-nothing write.
+// one all-or-nothing write. The inserts are written here from the tables' columns, as the query
+// builder writes them: building 50,000 rows through the builder takes seconds.
+import { getTableColumns, getTableName } from "drizzle-orm";
+import type { SQLiteTable } from "drizzle-orm/sqlite-core";
 import {
   accounts,
   appDb,
@@ -27,6 +30,33 @@ function inRuns<T>(rows: T[], valuesPerRow: number): T[][] {
   return runs;
 }
 
+/**
+ * One INSERT of `rows` into `table`: every column of the table in its order, one bound value per
+ * column and row, each value in the column's stored form (null stays null).
+ */
+export function insertStatement<T extends SQLiteTable>(
+  table: T,
+  rows: T["$inferInsert"][],
+): SqlStatement {
+  const columns = Object.entries(getTableColumns(table));
+  const names = columns.map(([, column]) => `"${column.name}"`).join(", ");
+  const tuple = `(${columns.map(() => "?").join(", ")})`;
+  const values: unknown[] = [];
+  for (const row of rows) {
+    for (const [key, column] of columns) {
+      const value: unknown = row[key as keyof typeof row];
+      if (value === undefined) {
+        throw new Error(`A row for ${getTableName(table)} has no ${key}`);
+      }
+      values.push(value === null ? null : column.mapToDriverValue(value));
+    }
+  }
+  return {
+    query: `insert into "${getTableName(table)}" (${names}) values ${rows.map(() => tuple).join(", ")}`,
+    values,
+  };
+}
+
 export function restoreStatements(document: BackupDocument): SqlStatement[] {
   const statements: SqlStatement[] = [toStatement(appDb.delete(accounts))];
   const accountRows = document.map(({ id, name, currency }) => ({
@@ -35,7 +65,7 @@ export function restoreStatements(document: BackupDocument): SqlStatement[] {
     currency,
   }));
   for (const run of inRuns(accountRows, 3)) {
-    statements.push(toStatement(appDb.insert(accounts).values(run)));
+    statements.push(insertStatement(accounts, run));
   }
   for (const account of document) {
     const accountId = account.id;
@@ -44,7 +74,7 @@ export function restoreStatements(document: BackupDocument): SqlStatement[] {
       accountId,
     }));
     for (const run of inRuns(widgetRows, 8)) {
-      statements.push(toStatement(appDb.insert(widgets).values(run)));
+      statements.push(insertStatement(widgets, run));
     }
     const categoryRows = account.categories.map(({ id, name, icon }) => ({
       id,
@@ -53,7 +83,7 @@ export function restoreStatements(document: BackupDocument): SqlStatement[] {
       accountId,
     }));
     for (const run of inRuns(categoryRows, 4)) {
-      statements.push(toStatement(appDb.insert(categories).values(run)));
+      statements.push(insertStatement(categories, run));
     }
     for (const category of account.categories) {
       const subRows = category.subCategories.map((sub) => ({
@@ -62,7 +92,7 @@ export function restoreStatements(document: BackupDocument): SqlStatement[] {
         accountId,
       }));
       for (const run of inRuns(subRows, 5)) {
-        statements.push(toStatement(appDb.insert(subCategories).values(run)));
+        statements.push(insertStatement(subCategories, run));
       }
     }
     const transactionRows = account.transactions.map((transaction) => ({
@@ -71,7 +101,7 @@ export function restoreStatements(document: BackupDocument): SqlStatement[] {
       accountId,
     }));
     for (const run of inRuns(transactionRows, 12)) {
-      statements.push(toStatement(appDb.insert(transactions).values(run)));
+      statements.push(insertStatement(transactions, run));
     }
   }
   return statements;
