@@ -286,13 +286,18 @@ export function gridPlaces(page) {
 
 const byName = (places) => JSON.stringify(Object.entries(places).sort(([a], [b]) => a.localeCompare(b)));
 
-/** Waits until the grid draws the widgets where `wanted` says (by name), and no others. */
+/**
+ * Waits until the grid draws the widgets where `wanted` says (by name), and no others, with no
+ * drag or resize still going on: a widget follows the pointer before it is put down.
+ */
 export async function waitForPlaces(page, wanted) {
   let seen;
+  const settled = () =>
+    document.querySelector(".react-draggable-dragging, .react-grid-item.resizing, .react-grid-placeholder") === null;
   await waitFor(
     async () => {
       seen = await gridPlaces(page);
-      return byName(seen) === byName(wanted);
+      return byName(seen) === byName(wanted) && (await page.run(settled));
     },
     LIMIT,
     `the widgets at ${JSON.stringify(wanted)}`,
