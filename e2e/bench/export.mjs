@@ -6,7 +6,7 @@ import { mkdirSync, readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { createWorld, waitFor } from "../support/harness.mjs";
 import { downloads, insertAccount, sql } from "../support/records.mjs";
-import { press, waitForText, xpath } from "../support/window-ui.mjs";
+import { press, waitForPath, waitForText, xpath } from "../support/window-ui.mjs";
 
 const runs = Number(process.argv[2] ?? 3);
 const TRANSACTIONS = 20_000;
@@ -66,7 +66,8 @@ for (let run = 0; run < runs; run++) {
     await page.ready();
     await waitForText(page, "Select an account to get started"); // the database is open
     await seed(page);
-    await page.open("/settings");
+    await page.run(() => setTimeout(() => location.assign("/settings"), 0));
+    await waitForPath(page, "/settings");
     await press(page, `//*[@role="tab"][normalize-space()="Export"]`);
     const button = xpath.button("Export Data");
     await waitForText(page, "Export Data");

@@ -11,7 +11,7 @@ import { join } from "node:path";
 import { createWorld, waitFor, withTimeout } from "../support/harness.mjs";
 import { insertAccount } from "../support/records.mjs";
 import { ACCOUNT, fill, press } from "../support/transactions-ui.mjs";
-import { find, waitForText } from "../support/window-ui.mjs";
+import { find, waitForPath, waitForText } from "../support/window-ui.mjs";
 import { keepStatements, median, seedLedger, summary, timeInPage } from "./measure.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
@@ -71,7 +71,8 @@ async function visit(page) {
 
 /** Opens the account's dashboard afresh, so that no list is cached, and waits for its sidebar. */
 async function freshDashboard(page) {
-  await page.open(`/${ACCOUNT}`);
+  await page.run((to) => setTimeout(() => location.assign(to), 0), `/${ACCOUNT}`);
+  await waitForPath(page, `/${ACCOUNT}`);
   await find(page, `//nav//a[@href="/${ACCOUNT}/transactions"]`);
 }
 

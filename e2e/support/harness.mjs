@@ -1,6 +1,5 @@
 // Runs the real program in a world of its own for each test: a virtual X display, a fresh HOME
 // with its XDG folders, and (for tests that drive the page) a WebKitWebDriver on a port of its own.
-import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync } from "node:fs";
 import { createServer } from "node:net";
@@ -272,15 +271,29 @@ export class Page {
   }
 
   /**
-   * Loads the page at `path` afresh and waits for the new page. The navigation is WebDriver's own,
-   * which answers once the new page has loaded: a script started while the old page goes away may
-   * never answer.
+   * Loads the page at `path` afresh and waits for the new page: the address alone may already be
+   * the wanted one, and elements found on the old page go stale once it is gone.
    */
   async open(path) {
     const before = await this.run(() => performance.timeOrigin);
-    const here = await withTimeout(this.driver.getCurrentUrl(), 20_000, "the current address");
-    await withTimeout(this.driver.get(new URL(path, here).href), 60_000, `a new page at ${path}`);
-    assert.notEqual(await this.run(() => performance.timeOrigin), before, `a new page at ${path}`);
+    // The address changes after the script has answered: the page it runs in goes away.
+    await this.run((to) => setTimeout(() => location.assign(to), 0), path);
+    await waitFor(
+      async () => {
+        try {
+          return (
+            (await this.run(
+              (wanted) => location.pathname === wanted && document.getElementById("root") !== null,
+              path,
+            )) && (await this.run(() => performance.timeOrigin)) !== before
+          );
+        } catch {
+          return false; // the old page went away under the script
+        }
+      },
+      20_000,
+      `a new page at ${path}`,
+    );
     await this.ready();
   }
 

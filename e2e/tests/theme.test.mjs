@@ -29,8 +29,11 @@ test("the database is opened before rendering, and the chosen theme survives a r
   assert.ok(existsSync(join(world.folders.XDG_DATA_HOME, "com.user.pirm", "app.db")));
 
   const chosen = systemDark ? "light" : "dark";
-  await page.run((key, value) => localStorage.setItem(key, value), THEME_KEY, chosen);
-  await page.open("/");
+  await page.run((key, value) => {
+    localStorage.setItem(key, value);
+    location.reload();
+  }, THEME_KEY, chosen);
+  await page.ready();
   await waitFor(
     async () => (await page.run(() => document.documentElement.className)) === chosen,
     20_000,

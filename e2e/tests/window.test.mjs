@@ -2,6 +2,7 @@ import assert from "node:assert/strict";
 import { createServer } from "node:http";
 import { Key } from "selenium-webdriver";
 import { createWorld, test, withTimeout } from "../support/harness.mjs";
+import { waitForPath } from "../support/window-ui.mjs";
 
 test("the main window shows the page shell under the application origin", async (t) => {
   const world = await createWorld();
@@ -136,6 +137,8 @@ test("a document the window leaves is let go, not kept for going back", async (t
   await page.run(() =>
     addEventListener("pagehide", (event) => sessionStorage.setItem("kept for going back", String(event.persisted))),
   );
-  await page.open("/settings");
+  await page.run(() => setTimeout(() => location.assign("/settings"), 0));
+  await waitForPath(page, "/settings");
+  await page.ready();
   assert.equal(await page.run(() => sessionStorage.getItem("kept for going back")), "false");
 });
