@@ -236,9 +236,24 @@ export async function openCreation(page, switcherText = "Select Account") {
   await find(page, xpath.dialog);
 }
 
+/**
+ * Chooses a currency as a person who types its code does: the list filters as the search is
+ * typed, and once `code` is the highlighted option, Enter chooses it. A press on the option could
+ * land where it was before the list shrank to the matches.
+ */
 export async function chooseCurrency(page, search, code) {
   await press(page, xpath.combobox);
-  await type(page, xpath.input("Search currency..."), search);
-  await press(page, xpath.option(code));
+  const input = xpath.input("Search currency...");
+  await type(page, input, search);
+  await waitFor(
+    () =>
+      page.run(
+        (wanted) => document.querySelector('[role="option"][aria-selected="true"]')?.textContent === wanted,
+        code,
+      ),
+    LIMIT,
+    `${code} highlighted`,
+  );
+  await type(page, input, Key.ENTER);
   await listClosed(page);
 }

@@ -13,7 +13,7 @@ import {
   waitForRows,
 } from "../support/transactions-ui.mjs";
 import { sql } from "../support/records.mjs";
-import { find, xpath } from "../support/window-ui.mjs";
+import { choose, find, xpath } from "../support/window-ui.mjs";
 
 test("the filter narrows the list by title, days, amounts, temporary flag and categories and counts its values", async (t) => {
   const { page } = await startAtTransactions(t);
@@ -60,8 +60,7 @@ test("the filter narrows the list by title, days, amounts, temporary flag and ca
 
   await filter(async () => {
     await fill(page, "Max Amount", "0");
-    await press(page, '//*[@role="dialog"]//label[normalize-space()="Temporary Transaction"]/following::button[1]');
-    await press(page, xpath.option("No"));
+    await choose(page, '//*[@role="dialog"]//label[normalize-space()="Temporary Transaction"]/following::button[1]', "No");
   });
   await waitForRows(page, ["Bread", "Banana"], title);
   assert.equal(await badge(), "2");
