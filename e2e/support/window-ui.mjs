@@ -3,7 +3,7 @@
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { PATIENCE, waitFor, withTimeout } from "./harness.mjs";
+import { PATIENCE, createWorld, waitFor, withTimeout } from "./harness.mjs";
 
 const LIMIT = 15_000;
 
@@ -158,6 +158,20 @@ export async function pickOption(page, option) {
 export async function choose(page, path, option) {
   await press(page, path);
   await pickOption(page, option);
+}
+
+/**
+ * Starts the program in a world of its own, ended after the test, and waits for the start page:
+ * the database is open once it shows. `timeZone` is the program's TZ when given.
+ */
+export async function startAtStartPage(t, timeZone) {
+  const world = await createWorld();
+  t.after(() => world.close());
+  if (timeZone) world.env.TZ = timeZone;
+  const page = await world.drive();
+  await page.ready();
+  await waitForText(page, "Select an account to get started");
+  return { world, page };
 }
 
 /** Waits until the window shows `text` somewhere. */
