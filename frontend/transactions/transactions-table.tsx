@@ -28,8 +28,13 @@ import { TransactionDialogStore } from "./transaction-dialog-store";
 import type { TransactionRow } from "./transaction-reads";
 import { sortTransactions } from "./transaction-sort";
 
-/** A row's height until it has been rendered and measured. */
-const ESTIMATED_ROW_HEIGHT = 52;
+/**
+ * A row's height until it has been rendered and measured: that of a row whose texts fit on one
+ * line (its action buttons, the cells' padding and the border). A measured row of this height
+ * leaves the places of the rows below it as they are, which would otherwise be worked out afresh
+ * for the whole list.
+ */
+const ESTIMATED_ROW_HEIGHT = 53;
 /** Rows rendered beyond each edge of the view. */
 const OVERSCAN = 5;
 
