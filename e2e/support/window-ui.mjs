@@ -67,9 +67,15 @@ export async function withElement(page, path, act) {
 /**
  * Whether a press at the element's centre would reach it: no closing layer above it, and no
  * opening or closing animation moving it or a box around it (the press would land where it was).
+ * A menu, list or dialog still fading out is waited for too: it takes any press outside it for
+ * a dismissal, so a press on its own trigger would open it and close it again at once.
  */
 function reachable(page, element) {
   return page.run((target) => {
+    const closing = document.querySelector(
+      ':is([role="menu"], [role="listbox"], [role="dialog"], [role="alertdialog"])[data-state="closed"]',
+    );
+    if (closing !== null) return false;
     const moving = document
       .getAnimations()
       .some(
