@@ -12,6 +12,8 @@ import { queryClient } from "@/storage/query-client";
 void queryClient.prefetchQuery(accountListQueryOptions());
 
 const router = createAppRouter();
+// The first page's route is matched and its modules fetched while React renders the frame.
+router.load().catch(console.error);
 const root = document.getElementById("root");
 if (root) {
   createRoot(root).render(<App queryClient={queryClient} router={router} />);
