@@ -3,6 +3,7 @@ import tailwindcss from "@tailwindcss/vite";
 import { tanstackRouter } from "@tanstack/router-plugin/vite";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
+import { currencyCodeList } from "./tooling/currency-code-list.js";
 import { workbookLibrary } from "./tooling/workbook-library.js";
 
 export default defineConfig({
@@ -19,9 +20,20 @@ export default defineConfig({
     react(),
     tailwindcss(),
     workbookLibrary(),
+    currencyCodeList(),
   ],
   resolve: {
-    alias: { "@": fileURLToPath(new URL(".", import.meta.url)) },
+    alias: {
+      "@": fileURLToPath(new URL(".", import.meta.url)),
+      // The grid imports the drag library's module build and its resize handles require the
+      // CommonJS build; both take the module build, so the page carries one copy.
+      "react-draggable": fileURLToPath(
+        new URL(
+          "./node_modules/react-draggable/build/cjs/cjs.mjs",
+          import.meta.url,
+        ),
+      ),
+    },
   },
   build: {
     outDir: "dist",

@@ -2,11 +2,12 @@
 // the press of "Export Data" to the success toast, the workbook's size, and the peak resident
 // memory of the page's web process and of the program. Each run starts a fresh program, so the
 // peaks are the export's own. Usage: node bench/export.mjs [runs]   (PIRM_EXE names the program)
-import { mkdirSync, readFileSync, readdirSync, statSync } from "node:fs";
+import { readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { createWorld, waitFor } from "../support/harness.mjs";
+import { createWorld } from "../support/harness.mjs";
 import { downloads, insertAccount, sql } from "../support/records.mjs";
 import { press, waitForPath, waitForText, xpath } from "../support/window-ui.mjs";
+import { timeClickToText } from "./measure.mjs";
 
 const runs = Number(process.argv[2] ?? 3);
 const TRANSACTIONS = 20_000;
@@ -61,7 +62,6 @@ for (let run = 0; run < runs; run++) {
   // the way of removing the world's folders.
   world.env.MESA_SHADER_CACHE_DISABLE = "true";
   try {
-    mkdirSync(downloads(world));
     const page = await world.drive();
     await page.ready();
     await waitForText(page, "Select an account to get started"); // the database is open
@@ -74,29 +74,12 @@ for (let run = 0; run < runs; run++) {
     const pid = Number(readFileSync(join(world.root, "pid"), "utf8"));
     const before = peaks(pid);
     // Timed in the page, from the press to the toast.
-    await page.run(() => {
-      window.exportTiming = { started: 0, ended: 0 };
-      const text = "Data has been exported to the download folder successfully.";
-      new MutationObserver((_, observer) => {
-        if (document.body.innerText.includes(text)) {
-          window.exportTiming.ended = performance.now();
-          observer.disconnect();
-        }
-      }).observe(document.body, { childList: true, subtree: true, characterData: true });
-      document.addEventListener("click", () => (window.exportTiming.started = performance.now()), {
-        capture: true,
-        once: true,
-      });
-    });
+    const ended = await timeClickToText(page, "Data has been exported to the download folder successfully.");
     await press(page, button);
-    const timing = await waitFor(
-      () => page.run(() => (window.exportTiming.ended ? window.exportTiming : undefined)),
-      120_000,
-      "the export to end",
-    );
+    const time = await ended(120_000, "the export to end");
     const [file] = readdirSync(downloads(world));
     const after = peaks(pid);
-    times.push(timing.ended - timing.started);
+    times.push(time);
     results.push({ size: statSync(join(downloads(world), file)).size / 2 ** 20, before, after });
   } finally {
     await world.close();

@@ -9,6 +9,7 @@ import { createWorld, waitFor } from "../support/harness.mjs";
 import { choose, chooseFile, mapColumns, openImport, openReview, reviewConfirm, writeSheet } from "../support/import-ui.mjs";
 import { insertAccount } from "../support/records.mjs";
 import { waitForText } from "../support/window-ui.mjs";
+import { timeClickToText } from "./measure.mjs";
 
 const runs = Number(process.argv[2] ?? 3);
 const SIZES = [10_000, 50_000];
@@ -76,31 +77,15 @@ for (let run = 0; run < runs; run++) {
       await choose(page, "Sheet", "Data");
       await mapColumns(page, { Title: "Title (A1)", Date: "Date (B1)", Amount: "Amount (C1)", Category: "Category (D1)" });
       await openReview(page);
-      await page.run((text) => {
-        window.importTiming = { started: 0, ended: 0 };
-        new MutationObserver((_, observer) => {
-          if (document.body.innerText.includes(text)) {
-            window.importTiming.ended = performance.now();
-            observer.disconnect();
-          }
-        }).observe(document.body, { childList: true, subtree: true, characterData: true });
-        document.addEventListener("click", () => (window.importTiming.started = performance.now()), {
-          capture: true,
-          once: true,
-        });
-      }, SUCCESS);
+      const ended = await timeClickToText(page, SUCCESS);
       // Clicked from a script that has answered by then: the import keeps the page busy, and a driver's
       // press waits for the page to be idle again.
       await page.run((path) => {
         const button = document.evaluate(path, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
         setTimeout(() => button.click(), 500);
       }, reviewConfirm);
-      const timing = await waitFor(
-        () => page.run(() => (window.importTiming.ended ? window.importTiming : undefined)).catch(() => undefined),
-        300_000,
-        "the import to end",
-      );
-      results.get(size).imports.push(timing.ended - timing.started);
+      const time = await ended(300_000, "the import to end");
+      results.get(size).imports.push(time);
       results.get(size).floors.push(await floor(page, size));
     } finally {
       await world.close();

@@ -81,6 +81,35 @@ export async function timeInPage(page, measure, ...args) {
   return waitFor(() => page.run(() => window.benchTime), 120_000, "the page's measurement");
 }
 
+/**
+ * Times, in the page, the next click anywhere until the page shows `text`. Returns a wait for the
+ * milliseconds between them; a page too busy to answer is asked again.
+ */
+export async function timeClickToText(page, text) {
+  await page.run((wanted) => {
+    window.benchTiming = { started: 0, ended: 0 };
+    new MutationObserver((_, observer) => {
+      if (document.body.innerText.includes(wanted)) {
+        window.benchTiming.ended = performance.now();
+        observer.disconnect();
+      }
+    }).observe(document.body, { childList: true, subtree: true, characterData: true });
+    document.addEventListener("click", () => (window.benchTiming.started = performance.now()), {
+      capture: true,
+      once: true,
+    });
+  }, text);
+  return (limit, what) =>
+    waitFor(
+      () =>
+        page
+          .run(() => window.benchTiming.ended && window.benchTiming.ended - window.benchTiming.started)
+          .catch(() => 0),
+      limit,
+      what,
+    );
+}
+
 /** Keeps the statement log's lines in the page, in `window.benchStatements`, from now on. */
 export function keepStatements(page) {
   return page.run(() => {

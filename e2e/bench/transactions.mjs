@@ -3,19 +3,21 @@
 // pressing "Save" in the transaction dialog to the new row in the list, how many rows the table
 // draws, and the memory of the page's web process, also after 20 visits beside after the first.
 // Beside them, in the same run: the time the list's statement alone takes through the bridge,
-// which both of the first figures include, and the floors of the first rows (SQLite stepping, the
-// answer crossing the bridge, its parse and the least conversion of its rows), each alone.
+// which both of the first figures include, the floors of the first rows (SQLite stepping, the
+// answer crossing the bridge, its parse and the least conversion of its rows), each alone, and the
+// floor of "Save": the same save on the page of an account without transactions.
 // Usage: node bench/transactions.mjs [runs]   (PIRM_EXE names the program)
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { createWorld, waitFor, withTimeout } from "../support/harness.mjs";
 import { insertAccount } from "../support/records.mjs";
-import { ACCOUNT, fill, press } from "../support/transactions-ui.mjs";
+import { ACCOUNT, fill, openTransactions, press } from "../support/transactions-ui.mjs";
 import { find, waitForPath, waitForText } from "../support/window-ui.mjs";
 import { keepStatements, median, seedLedger, summary, timeInPage } from "./measure.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
 const COUNT = 50_000;
+const EMPTY_ACCOUNT = "transactionsaccount00002";
 
 /** The processes started by `pid`, and theirs, by name. */
 function descendants(pid) {
@@ -59,6 +61,22 @@ function webProcessSizes(world) {
   };
   const mib = (field) => web.reduce((sum, { pid }) => sum + kib(pid, field), 0) / 1024;
   return { rss: mib("Rss"), pss: mib("Pss"), processes: web.length };
+}
+
+/**
+ * The sizes of the web process once it has settled: the page's garbage is collected, and its memory
+ * handed back, some seconds after it was dropped, so sizes taken at once depend on when that last
+ * happened rather than on what the page holds. Settled is the least of samples a second apart over
+ * 12 seconds, taken alike after the first visit and after the last.
+ */
+async function settledSizes(world) {
+  let least = webProcessSizes(world);
+  for (let second = 0; second < 12; second++) {
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const sample = webProcessSizes(world);
+    if (sample.rss < least.rss) least = sample;
+  }
+  return least;
 }
 
 /** One visit: the dashboard afresh, then "Transactions" pressed and its first rows waited for. */
@@ -183,20 +201,29 @@ try {
 
   const toRows = [];
   let afterFirstVisit;
+  let afterFirstSettled;
   for (let round = -1; round < runs; round++) {
     await freshDashboard(page);
     await keepStatements(page);
     const ms = await timeToFirstRows(page);
     if (round >= 0) toRows.push(ms);
-    else afterFirstVisit = webProcessSizes(world);
+    else {
+      afterFirstVisit = webProcessSizes(world);
+      afterFirstSettled = await settledSizes(world);
+    }
   }
   for (let visits = runs + 1; visits < 20; visits++) await visit(page);
   const afterVisits = webProcessSizes(world);
-  const growth = (field) => `${((afterVisits[field] / afterFirstVisit[field] - 1) * 100).toFixed(1)}%`;
-  console.log(
-    `web process after the first visit: RSS ${afterFirstVisit.rss.toFixed(1)} MiB, PSS ${afterFirstVisit.pss.toFixed(1)} MiB; ` +
-      `after 20 visits: RSS ${afterVisits.rss.toFixed(1)} MiB (${growth("rss")}), PSS ${afterVisits.pss.toFixed(1)} MiB (${growth("pss")})`,
-  );
+  const afterVisitsSettled = await settledSizes(world);
+  const sizes = (first, twentieth) => {
+    const growth = (field) => `${((twentieth[field] / first[field] - 1) * 100).toFixed(1)}%`;
+    return (
+      `after the first visit RSS ${first.rss.toFixed(1)} MiB, PSS ${first.pss.toFixed(1)} MiB; ` +
+      `after 20 visits RSS ${twentieth.rss.toFixed(1)} MiB (${growth("rss")}), PSS ${twentieth.pss.toFixed(1)} MiB (${growth("pss")})`
+    );
+  };
+  console.log(`web process at once: ${sizes(afterFirstVisit, afterVisits)}`);
+  console.log(`web process settled: ${sizes(afterFirstSettled, afterVisitsSettled)}`);
   const floors = [];
   for (let round = 0; round < runs; round++) floors.push(await timeOfListAndFloors(page));
   const floorOf = (name) => floors.map((each) => each[name]);
@@ -220,26 +247,35 @@ try {
     document.querySelector('[data-slot="transactions-scroller"]').scrollTop = 0;
   });
 
-  const toSaved = [];
-  for (let round = -1; round < runs; round++) {
-    const title = `Saved in round ${round + 1}`;
-    await press(page, '//button[normalize-space()="Add New"]');
-    await fill(page, "Title", title);
-    await fill(page, "Amount", "-1");
-    const ms = await timeToSavedRow(page, title);
-    if (round >= 0) toSaved.push(ms);
-    await waitFor(
-      () => page.run(() => document.querySelector('[role="dialog"]') === null),
-      10_000,
-      "the dialog to close",
-    );
-  }
+  const saves = async () => {
+    const times = [];
+    for (let round = -1; round < runs; round++) {
+      const title = `Saved in round ${round + 1}`;
+      await press(page, '//button[normalize-space()="Add New"]');
+      await fill(page, "Title", title);
+      await fill(page, "Amount", "-1");
+      const ms = await timeToSavedRow(page, title);
+      if (round >= 0) times.push(ms);
+      await waitFor(
+        () => page.run(() => document.querySelector('[role="dialog"]') === null),
+        10_000,
+        "the dialog to close",
+      );
+    }
+    return times;
+  };
+  const toSaved = await saves();
   console.log(`web process after ${runs + 1} saves: ${webProcessMemory(world)}`);
+  await insertAccount(page, EMPTY_ACCOUNT, "Empty", "USD");
+  await openTransactions(page, EMPTY_ACCOUNT);
+  await waitForText(page, "No transactions found.");
+  const toSavedWithoutRows = await saves();
 
   console.log(`${`${COUNT} transactions, ${runs} runs (ms)`.padEnd(48)}    median       mean        min        max`);
   const line = (label, times) => console.log(`${label.padEnd(48)}${summary(times)}`);
   line('"Transactions" pressed to first rows painted', toRows);
   line('"Save" pressed to the new row painted', toSaved);
+  line("floor: the same on an account without rows", toSavedWithoutRows);
   line("the list's statement alone, through the bridge", floorOf("statement"));
   line("floor: SQLite stepping the list's rows", floorOf("stepping"));
   line("floor: an answer as long crossing the bridge", floorOf("crossing"));

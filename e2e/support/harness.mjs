@@ -134,6 +134,8 @@ export async function createWorld() {
     XDG_RUNTIME_DIR: join(root, "runtime"),
   };
   for (const folder of Object.values(folders)) mkdirSync(folder, { recursive: true, mode: 0o700 });
+  // A home as a person's has it: exports are saved into Downloads.
+  mkdirSync(join(folders.HOME, "Downloads"));
   const world = { root, folders, runs: [] };
   try {
     world.screen = await startDisplay();

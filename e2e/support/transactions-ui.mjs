@@ -151,7 +151,7 @@ export async function seedLedger(page, entries, extra = {}) {
     const order = orders.get(date) ?? 0;
     orders.set(date, order + 1);
     await insertTransaction(page, {
-      id: `seed${index}`.padEnd(24, "0"),
+      id: `seed${String(index).padStart(20, "0")}`,
       title: name,
       date: await daySeconds(page, date),
       amount,

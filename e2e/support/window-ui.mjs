@@ -3,7 +3,7 @@
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { PATIENCE, waitFor, withTimeout } from "./harness.mjs";
+import { PATIENCE, createWorld, waitFor, withTimeout } from "./harness.mjs";
 
 const LIMIT = 15_000;
 
@@ -67,9 +67,15 @@ export async function withElement(page, path, act) {
 /**
  * Whether a press at the element's centre would reach it: no closing layer above it, and no
  * opening or closing animation moving it or a box around it (the press would land where it was).
+ * A menu, list or dialog still fading out is waited for too: it takes any press outside it for
+ * a dismissal, so a press on its own trigger would open it and close it again at once.
  */
 function reachable(page, element) {
   return page.run((target) => {
+    const closing = document.querySelector(
+      ':is([role="menu"], [role="listbox"], [role="dialog"], [role="alertdialog"])[data-state="closed"]',
+    );
+    if (closing !== null) return false;
     const moving = document
       .getAnimations()
       .some(
@@ -152,6 +158,20 @@ export async function pickOption(page, option) {
 export async function choose(page, path, option) {
   await press(page, path);
   await pickOption(page, option);
+}
+
+/**
+ * Starts the program in a world of its own, ended after the test, and waits for the start page:
+ * the database is open once it shows. `timeZone` is the program's TZ when given.
+ */
+export async function startAtStartPage(t, timeZone) {
+  const world = await createWorld();
+  t.after(() => world.close());
+  if (timeZone) world.env.TZ = timeZone;
+  const page = await world.drive();
+  await page.ready();
+  await waitForText(page, "Select an account to get started");
+  return { world, page };
 }
 
 /** Waits until the window shows `text` somewhere. */

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
-import { createWorld, test, waitFor } from "../support/harness.mjs";
+import { test, waitFor } from "../support/harness.mjs";
 import {
   chooseCurrency,
   fieldMessages,
@@ -9,6 +9,7 @@ import {
   press,
   sidebarLinkLayout,
   sidebarLinks,
+  startAtStartPage,
   storedAccounts,
   type,
   waitForPath,
@@ -16,13 +17,6 @@ import {
   xpath,
 } from "../support/window-ui.mjs";
 
-async function start(t) {
-  const world = await createWorld();
-  t.after(() => world.close());
-  const page = await world.drive();
-  await page.ready();
-  return { world, page };
-}
 
 /** Each link is a row: the icon, a space's width, then the text on the icon's line. */
 function assertRows(layout) {
@@ -40,8 +34,7 @@ const dialogGone = (page) =>
   );
 
 test("the first start shows the home page with only the Settings link", async (t) => {
-  const { page } = await start(t);
-  await waitForText(page, "Select an account to get started");
+  const { page } = await startAtStartPage(t);
   assert.equal(await page.run(() => location.pathname), "/");
   assert.deepEqual(await sidebarLinks(page), [["Settings", "/settings", false]]);
   assertRows(await sidebarLinkLayout(page));
@@ -57,8 +50,7 @@ test("the first start shows the home page with only the Settings link", async (t
 });
 
 test("an account created through the switcher is stored and its dashboard shown", async (t) => {
-  const { world, page } = await start(t);
-  await waitForText(page, "Select an account to get started");
+  const { world, page } = await startAtStartPage(t);
   await openCreation(page);
   await waitForText(page, "Create a new account");
 
@@ -103,8 +95,7 @@ test("an account created through the switcher is stored and its dashboard shown"
 });
 
 test("typing abandoned in the account dialog is there when it opens again", async (t) => {
-  const { world, page } = await start(t);
-  await waitForText(page, "Select an account to get started");
+  const { world, page } = await startAtStartPage(t);
   await openCreation(page);
   await type(page, xpath.input("Account Name"), "Sav");
   await chooseCurrency(page, "chf", "CHF");
@@ -122,8 +113,7 @@ test("typing abandoned in the account dialog is there when it opens again", asyn
 });
 
 test("an unknown address shows Not Found beside the sidebar", async (t) => {
-  const { page } = await start(t);
-  await waitForText(page, "Select an account to get started");
+  const { page } = await startAtStartPage(t);
   await page.open("/nowhere/to/be/found");
   await waitForText(page, "Not Found");
   assert.equal(

@@ -2,8 +2,8 @@ import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Key } from "selenium-webdriver";
-import { createWorld, test, waitFor } from "../support/harness.mjs";
-import { choose, find, press, type, waitForText, xpath } from "../support/window-ui.mjs";
+import { test, waitFor } from "../support/harness.mjs";
+import { choose, find, press, startAtStartPage, type, waitForText, xpath } from "../support/window-ui.mjs";
 
 const LIMIT = 15_000;
 // A one-pixel PNG image.
@@ -12,16 +12,6 @@ const png = Buffer.from(
   "base64",
 );
 
-async function start(t) {
-  const world = await createWorld();
-  t.after(() => world.close());
-  world.env.MESA_SHADER_CACHE_DISABLE = "true";
-  const page = await world.drive();
-  await page.ready();
-  // The database is open once the first page shows.
-  await waitForText(page, "Select an account to get started");
-  return { world, page };
-}
 
 /** Runs one statement through the program's own SQL service, from the page. */
 function sql(page, command, query, values = []) {
@@ -123,7 +113,7 @@ const draggablePath = (name) => `${rowPath(name)}/ancestor::*[@aria-roledescript
 const blockPath = (name) => `${rowPath(name)}/ancestor::*[@data-slot="category-block"][1]`;
 
 test("adding with an icon and a sub-category, renaming, and removing an icon", async (t) => {
-  const { world, page } = await start(t);
+  const { world, page } = await startAtStartPage(t);
   const accountId = await addAccount(page, "Cash");
   await openCategories(page, accountId);
   await waitForTree(page, []);
@@ -198,7 +188,7 @@ test("adding with an icon and a sub-category, renaming, and removing an icon", a
 });
 
 test("the sub-category switch is disabled while the account has no category", async (t) => {
-  const { page } = await start(t);
+  const { page } = await startAtStartPage(t);
   const other = await addAccount(page, "Other");
   await addCategory(page, other, "Elsewhere");
   const accountId = await addAccount(page, "Cash");
@@ -236,7 +226,7 @@ async function dragOnto(page, source, target) {
 }
 
 test("dragging re-parents a sub-category and a category, carrying their transactions", async (t) => {
-  const { page } = await start(t);
+  const { page } = await startAtStartPage(t);
   const accountId = await addAccount(page, "Cash");
   const food = await addCategory(page, accountId, "Food");
   const leisure = await addCategory(page, accountId, "Leisure");
@@ -301,7 +291,7 @@ test("dragging re-parents a sub-category and a category, carrying their transact
 });
 
 test("deleting a category removes its sub-categories and clears its transactions' references", async (t) => {
-  const { page } = await start(t);
+  const { page } = await startAtStartPage(t);
   const accountId = await addAccount(page, "Cash");
   const food = await addCategory(page, accountId, "Food");
   const fruit = await addCategory(page, accountId, "Fruit", food);

@@ -108,16 +108,23 @@ test("every start registers the running executable as the scheme's handler", asy
     { program: linked, named: realpathSync(exe) },
   ];
   for (const { program, named } of starts) {
-    const run = spawn(program, [], { env: world.env, stdio: "ignore" });
+    const run = spawn(program, [], { env: world.env, stdio: ["ignore", "ignore", "pipe"] });
     t.after(() => run.exitCode === null && run.kill("SIGKILL"));
+    let errors = "";
+    run.stderr.on("data", (chunk) => (errors += chunk));
     const ended = new Promise((done) => run.once("exit", done));
+    // A start that ends before it registers has failed: its own words say why.
     await waitFor(() => {
+      if (run.exitCode !== null || run.signalCode !== null)
+        throw new Error(`the program ended (${run.exitCode ?? run.signalCode}) before registering: ${errors}`);
       try {
         return execLine() === `"${named}" %u`;
       } catch {
         return false;
       }
-    }, 15_000, `the desktop entry to name ${named}`);
+    }, 15_000, `the desktop entry to name ${named}`).catch((error) => {
+      throw new Error(`${error.message}; the program said: ${errors || "nothing"}`);
+    });
     await world.probe("close", run.pid);
     await withTimeout(ended, 15_000, "the program to end");
   }

@@ -1,8 +1,17 @@
 import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
-import { createWorld, test, waitFor } from "../support/harness.mjs";
+import { test, waitFor } from "../support/harness.mjs";
 import { insertAccount, insertTransaction, select, sql } from "../support/records.mjs";
-import { find, press, storedAccounts, type, waitForPath, waitForText, xpath } from "../support/window-ui.mjs";
+import {
+  find,
+  press,
+  startAtStartPage,
+  storedAccounts,
+  type,
+  waitForPath,
+  waitForText,
+  xpath,
+} from "../support/window-ui.mjs";
 
 const CASH = "cashaccount0000000000001";
 const SAVINGS = "savingsaccount0000000002";
@@ -39,12 +48,7 @@ async function seedAccountWithRecords(page, id, name, currency, day) {
 }
 
 test("the accounts tab lists, edits and deletes accounts, with everything in them", async (t) => {
-  const world = await createWorld();
-  t.after(() => world.close());
-  world.env.MESA_SHADER_CACHE_DISABLE = "true";
-  const page = await world.drive();
-  await page.ready();
-  await waitForText(page, "Select an account to get started");
+  const { world, page } = await startAtStartPage(t);
   await seedAccountWithRecords(page, CASH, "Cash", "USD", 1_710_453_600);
   await seedAccountWithRecords(page, SAVINGS, "Savings", "EUR", 1_710_540_000);
 

@@ -1,7 +1,6 @@
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { createWorld, test } from "../support/harness.mjs";
+import { test } from "../support/harness.mjs";
 import {
   downloadedFiles,
   downloads,
@@ -12,22 +11,11 @@ import {
   serialOf,
   sql,
 } from "../support/records.mjs";
-import { press, waitForText, xpath } from "../support/window-ui.mjs";
+import { press, startAtStartPage, waitForText, xpath } from "../support/window-ui.mjs";
 
 const tab = (text) => `//*[@role="tab"][normalize-space()="${text}"]`;
 
 /** The program in a world of its own whose clock runs in `timeZone`, on the settings page. */
-async function start(t, timeZone) {
-  const world = await createWorld();
-  t.after(() => world.close());
-  world.env.MESA_SHADER_CACHE_DISABLE = "true";
-  if (timeZone) world.env.TZ = timeZone;
-  mkdirSync(downloads(world));
-  const page = await world.drive();
-  await page.ready();
-  await waitForText(page, "Select an account to get started");
-  return { world, page };
-}
 
 async function exportFromSettings(page) {
   await page.open("/settings");
@@ -61,7 +49,7 @@ async function possibleNames(page, run) {
 }
 
 test("an export without accounts says so and writes nothing", async (t) => {
-  const { world, page } = await start(t);
+  const { world, page } = await startAtStartPage(t);
   await exportFromSettings(page);
   await waitForText(page, "No accounts found. No data to export.");
   assert.deepEqual(downloadedFiles(world), []);
@@ -76,7 +64,7 @@ const zones = [
 
 for (const { timeZone, march15 } of zones) {
   test(`an export of two accounts in ${timeZone} writes one workbook into Downloads`, async (t) => {
-    const { world, page } = await start(t, timeZone);
+    const { world, page } = await startAtStartPage(t, timeZone);
     await insertAccount(page, "cashaccount0000000000001", "Cash", "EUR");
     await insertAccount(page, "savingsaccount0000000002", "Savings 2024/25", "USD");
     await sql(page, "insert into categories (id, name, account_id) values (?, ?, ?)", [

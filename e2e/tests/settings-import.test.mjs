@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { createWorld, test, waitFor } from "../support/harness.mjs";
+import { test, waitFor } from "../support/harness.mjs";
 import {
   choose,
   chooseFile,
@@ -22,21 +22,11 @@ import {
   select,
   sql,
 } from "../support/records.mjs";
-import { find, press, waitForText, xpath } from "../support/window-ui.mjs";
+import { find, press, startAtStartPage, waitForText, xpath } from "../support/window-ui.mjs";
 
 const CASH = "cashaccount0000000000001";
 const BANK = "bankaccount0000000000002";
 
-async function start(t, timeZone) {
-  const world = await createWorld();
-  t.after(() => world.close());
-  if (timeZone) world.env.TZ = timeZone;
-  mkdirSync(downloads(world));
-  const page = await world.drive();
-  await page.ready();
-  await waitForText(page, "Select an account to get started");
-  return { world, page };
-}
 
 /** Both accounts' transactions as the database holds them, identifiers left out. */
 const ledger = (page) =>
@@ -89,7 +79,7 @@ const EXPORT_MAPPING = {
 
 for (const timeZone of ["Etc/GMT-2", "Etc/GMT+5"]) {
   test(`the workbook the export writes imports back to the same transactions in ${timeZone}`, async (t) => {
-    const { world, page } = await start(t, timeZone);
+    const { world, page } = await startAtStartPage(t, timeZone);
     await seedLedger(page);
     const before = await ledger(page);
 
@@ -121,7 +111,7 @@ for (const timeZone of ["Etc/GMT-2", "Etc/GMT+5"]) {
 
 // Each unreadable file waits out the reader's retries, and the large sheet takes a while to read.
 test("malformed files give a message or a toast and change nothing", { timeout: 480_000 }, async (t) => {
-  const { world, page } = await start(t);
+  const { world, page } = await startAtStartPage(t);
   await seedLedger(page);
   const before = await everything(page);
   const folder = join(world.root, "files");

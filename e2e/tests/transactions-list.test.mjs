@@ -87,3 +87,35 @@ test("a header click sorts the loaded rows, and a Shift click adds a further col
   await press(page, header("Title"));
   await waitForRows(page, ["c", "B", "b", "A"], title);
 });
+
+test("rows drawn in part are of one height, scrolled or not: only the list's own last row has no border", async (t) => {
+  const { page } = await startAtTransactions(t);
+  await seedLedger(
+    page,
+    Array.from({ length: 40 }, (_, i) => [`Row ${i}`, 1 + (i % 5), 1]),
+  );
+  await openTransactions(page);
+  await find(page, '//tbody//tr[@data-index="0"]');
+  const drawn = () =>
+    page.run(() =>
+      [...document.querySelectorAll("tbody tr[data-index]")].map((row) => [
+        Number(row.dataset.index),
+        row.getBoundingClientRect().height,
+        getComputedStyle(row).borderBottomWidth,
+      ]),
+    );
+  const atTop = await drawn();
+  assert.ok(atTop.length < 40, `only part of the list is drawn (${atTop.length} rows)`);
+  assert.deepEqual(new Set(atTop.map(([, height, border]) => `${height} ${border}`)), new Set([`${atTop[0][1]} 1px`]));
+
+  await page.run(() => {
+    const scroller = document.querySelector('[data-slot="transactions-scroller"]');
+    scroller.scrollTop = scroller.scrollHeight;
+  });
+  await find(page, '//tbody//tr[@data-index="39"]');
+  const atEnd = await drawn();
+  for (const [index, height, border] of atEnd) {
+    if (index === 39) assert.deepEqual([height, border], [atTop[0][1] - 1, "0px"]);
+    else assert.deepEqual([height, border], [atTop[0][1], "1px"], `row ${index}`);
+  }
+});

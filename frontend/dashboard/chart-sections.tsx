@@ -4,7 +4,7 @@ import {
   ChartColumnIcon,
   ChartColumnStackedIcon,
 } from "lucide-react";
-import { AnimatePresence, motion } from "motion/react";
+import { AnimatePresence, domMin, LazyMotion, m } from "motion/react";
 import { useFormContext, useWatch } from "react-hook-form";
 import {
   FormControl,
@@ -127,44 +127,46 @@ export function GroupingSection({ lineChart }: { lineChart: boolean }) {
           }
         />
       </div>
-      <AnimatePresence initial={false}>
-        {groupBy && (
-          <motion.div
-            key="grouping"
-            initial={{ height: 0 }}
-            animate={{ height: "auto" }}
-            exit={{ height: 0 }}
-            transition={{ duration: 0.3, ease: "easeInOut" }}
-            className="overflow-hidden"
-          >
-            <div className="grid gap-4 p-0.5">
-              <SelectField
-                name="groupBy.field"
-                label="Field"
-                placeholder="Select a field"
-                options={groupByFields}
-              />
-              {lineChart && (
+      <LazyMotion features={domMin}>
+        <AnimatePresence initial={false}>
+          {groupBy && (
+            <m.div
+              key="grouping"
+              initial={{ height: 0 }}
+              animate={{ height: "auto" }}
+              exit={{ height: 0 }}
+              transition={{ duration: 0.3, ease: "easeInOut" }}
+              className="overflow-hidden"
+            >
+              <div className="grid gap-4 p-0.5">
                 <SelectField
-                  name="groupBy.lineType"
-                  label="Type"
-                  placeholder="Select a type"
-                  options={lineTypes}
+                  name="groupBy.field"
+                  label="Field"
+                  placeholder="Select a field"
+                  options={groupByFields}
                 />
-              )}
-              {showStacking && (
-                <RadioCards
-                  value={groupBy.isStacked ? "stacked" : "grouped"}
-                  onValueChange={(choice) =>
-                    setValue("groupBy.isStacked", choice === "stacked")
-                  }
-                  options={stackOptions}
-                />
-              )}
-            </div>
-          </motion.div>
-        )}
-      </AnimatePresence>
+                {lineChart && (
+                  <SelectField
+                    name="groupBy.lineType"
+                    label="Type"
+                    placeholder="Select a type"
+                    options={lineTypes}
+                  />
+                )}
+                {showStacking && (
+                  <RadioCards
+                    value={groupBy.isStacked ? "stacked" : "grouped"}
+                    onValueChange={(choice) =>
+                      setValue("groupBy.isStacked", choice === "stacked")
+                    }
+                    options={stackOptions}
+                  />
+                )}
+              </div>
+            </m.div>
+          )}
+        </AnimatePresence>
+      </LazyMotion>
     </div>
   );
 }

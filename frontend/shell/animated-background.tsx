@@ -1,4 +1,10 @@
-import { AnimatePresence, motion, type Transition } from "motion/react";
+import {
+  AnimatePresence,
+  domLayout,
+  LazyMotion,
+  m,
+  type Transition,
+} from "motion/react";
 import {
   Children,
   cloneElement,
@@ -69,7 +75,7 @@ export function AnimatedBackground({
     onValueChange?.(id);
   };
 
-  return Children.map(children, (child, index) => {
+  const items = Children.map(children, (child, index) => {
     const id = child.props["data-id"];
     const handlers: Partial<ItemProps> = enableHover
       ? {
@@ -86,7 +92,7 @@ export function AnimatedBackground({
         <>
           <AnimatePresence initial={false}>
             {activeId === id && (
-              <motion.div
+              <m.div
                 layoutId={layoutId}
                 className={mergeClassNames("absolute inset-0", className)}
                 transition={transition}
@@ -102,4 +108,6 @@ export function AnimatedBackground({
       ),
     });
   });
+  // Only the animation and layout features load: the highlight is never dragged.
+  return <LazyMotion features={domLayout}>{items}</LazyMotion>;
 }

@@ -2,10 +2,15 @@
 // when that fails (the opening has written why to the console). The wait is a promise's, not the
 // module's: see storage/index.ts for why no module of the page awaits at its top level.
 import { createRoot } from "react-dom/client";
+import { accountListQueryOptions } from "@/accounts/account-queries";
 import { App } from "@/shell/app";
 import { createAppRouter } from "@/shell/router";
 import { openDatabase } from "@/storage/opening";
 import { queryClient } from "@/storage/query-client";
+
+// The sidebar of every page suspends until the account list is read: its statement runs while
+// the router and the first page render, instead of after them.
+void queryClient.prefetchQuery(accountListQueryOptions());
 
 const router = createAppRouter();
 

@@ -319,6 +319,31 @@ describeWithSqlService("appDb over the SQL service", () => {
     ]);
   });
 
+  it("answers a built select's rows keyed by column name, as the service does, and logs it", async () => {
+    const accountId = await newAccount();
+    log.mockClear();
+    const rows = await appDb.rows(
+      appDb
+        .select({ name: accounts.name, id: accounts.id })
+        .from(accounts)
+        .where(eq(accounts.id, accountId)),
+    );
+    expect(rows).toEqual([{ name: `Account ${accountId}`, id: accountId }]);
+    expect(Object.keys(rows[0])).toEqual(["name", "id"]);
+    expect(loggedLines()).toEqual([
+      `Query: select "name", "id" from "accounts" where "accounts"."id" = ? -- params: ["${accountId}"]`,
+    ]);
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    await expect(
+      appDb.rows({
+        toSQL: () => ({ sql: "select * from nowhere", params: [] }),
+      }),
+    ).rejects.toBe(
+      "error returned from database: (code: 1) no such table: nowhere",
+    );
+    expect(errors).toHaveBeenCalledOnce();
+  });
+
   it("rejects a failing statement with the service's text unchanged and logs it as an error", async () => {
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
     const accountId = await newAccount();

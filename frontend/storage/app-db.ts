@@ -20,6 +20,7 @@ import {
 } from "drizzle-orm/sqlite-proxy";
 import type { Query } from "drizzle-orm/sql/sql";
 import type { ProxyDriver } from "./proxy-driver";
+import type { ServiceRow } from "./sql-client";
 import * as schema from "./schema";
 import { statementLog } from "./statement-log";
 
@@ -83,8 +84,18 @@ class ServiceSession<
   }
 }
 
-/** The typed query builder over the five records, logging each statement and running it with `driver`. */
-export function createAppDb(driver: ProxyDriver): SqliteRemoteDatabase<Schema> {
+/** The typed query builder over the five records, and a select's rows as the service answers them. */
+export type AppDb = SqliteRemoteDatabase<Schema> & {
+  /**
+   * The rows of a built select keyed by column name, as the service answers them: the builder's
+   * own reads first copy every row into a list of values, which a list of tens of thousands of
+   * rows pays for before anything can be shown.
+   */
+  rows(query: { toSQL(): Query }): Promise<ServiceRow[]>;
+};
+
+/** The query builder over the five records, logging each statement and running it with `driver`. */
+export function createAppDb(driver: ProxyDriver): AppDb {
   const dialect = new SQLiteAsyncDialect();
   const { tables, tableNamesMap } = extractTablesRelationalConfig<Tables>(
     schema,
@@ -97,12 +108,18 @@ export function createAppDb(driver: ProxyDriver): SqliteRemoteDatabase<Schema> {
     dialect,
     relational,
   );
-  return new SqliteRemoteDatabase<Schema>(
+  const db = new SqliteRemoteDatabase<Schema>(
     "async",
     dialect,
     session,
     relational,
   );
+  return Object.assign(db, {
+    async rows(query: { toSQL(): Query }) {
+      const { sql, params } = query.toSQL();
+      statementLog.logQuery(sql, params);
+      const answer = await driver(sql, params, "rows");
+      return answer.rows as ServiceRow[];
+    },
+  });
 }
-
-export type AppDb = SqliteRemoteDatabase<Schema>;

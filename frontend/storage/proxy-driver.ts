@@ -1,10 +1,16 @@
-import type { SqlDatabase } from "./sql-client";
+import type { ServiceRow, SqlDatabase } from "./sql-client";
 
-export type DriverMethod = "run" | "all" | "values" | "get";
+/** The query builder's four methods, and "rows": the rows of a select as the service answers them. */
+export type DriverMethod = "run" | "all" | "values" | "get" | "rows";
 
-/** Rows as lists of column values; "get" answers one such list, or undefined when there is none. */
+/**
+ * Rows as lists of column values; "get" answers one such list, or undefined when there is none,
+ * and "rows" the service's rows keyed by column name.
+ */
 export type DriverAnswer =
-  { rows: unknown[][] } | { rows: unknown[] | undefined };
+  | { rows: unknown[][] }
+  | { rows: unknown[] | undefined }
+  | { rows: ServiceRow[] };
 
 export type ProxyDriver = (
   sql: string,
@@ -31,10 +37,10 @@ export function createProxyDriver(
         await database.execute(sql, params);
         return { rows: method === "get" ? undefined : [] };
       }
+      const answered = await database.select(sql, params);
+      if (method === "rows") return { rows: answered };
       // The service keys each row by column name in column order; the builder maps by position.
-      const rows = (await database.select(sql, params)).map((row) =>
-        Object.values(row),
-      );
+      const rows = answered.map((row) => Object.values(row));
       return { rows: method === "all" || method === "values" ? rows : rows[0] };
     } catch (failure) {
       console.error(failure);

@@ -12,6 +12,7 @@ import {
   type SQL,
 } from "drizzle-orm";
 import type { AppDb } from "@/storage/app-db";
+import type { ServiceRow } from "@/storage/sql-client";
 import { readDay, readFlag } from "@/storage/columns";
 import {
   accounts,
@@ -57,9 +58,9 @@ export function filterConditions(filters: TransactionFilterValues): SQL[] {
   return conditions;
 }
 
-// The list's columns, in the places `toTransactionRow` reads them from. The SQL service names
-// every column in each row it answers: short result names make the answer for an account's tens
-// of thousands of transactions a third smaller.
+// The list's columns, named c0, c1, … in this order, which `toTransactionRow` reads them by. The
+// SQL service names every column in each row it answers: short result names make the answer for an
+// account's tens of thousands of transactions a third smaller.
 const listedColumns = [
   transactions.id,
   transactions.title,
@@ -84,30 +85,31 @@ export type TransactionRow = Transaction & {
 };
 
 /**
- * One selected row of `listedColumns` as the page's row: the day and the flag read as their
- * columns read them, the other columns as they are. Built as one literal, so that every row has the same shape from the start: the
- * builder's general mapping takes many times as long on an account's tens of thousands of rows.
+ * One selected row of `listedColumns`, as the service answers it, as the page's row: the day and
+ * the flag read as their columns read them, the other columns as they are. Built as one literal,
+ * so that every row has the same shape from the start: the builder's general mapping takes many
+ * times as long on an account's tens of thousands of rows.
  */
 function toTransactionRow(
-  values: unknown[],
+  row: ServiceRow,
   categoryOf: Map<string, Category>,
   subCategoryOf: Map<string, SubCategory>,
 ): TransactionRow {
-  const categoryId = values[9] as string | null;
-  const subCategoryId = values[10] as string | null;
+  const categoryId = row.c9 as string | null;
+  const subCategoryId = row.c10 as string | null;
   return {
-    id: values[0] as string,
-    title: values[1] as string,
-    description: values[2] as string | null,
-    date: readDay(values[3] as number),
-    payee: values[4] as string | null,
-    isTemporary: readFlag(values[5]),
-    amount: values[6] as number,
-    balance: values[7] as number,
-    order: values[8] as number,
+    id: row.c0 as string,
+    title: row.c1 as string,
+    description: row.c2 as string | null,
+    date: readDay(row.c3 as number),
+    payee: row.c4 as string | null,
+    isTemporary: readFlag(row.c5),
+    amount: row.c6 as number,
+    balance: row.c7 as number,
+    order: row.c8 as number,
     categoryId,
     subCategoryId,
-    accountId: values[11] as string,
+    accountId: row.c11 as string,
     category: (categoryId && categoryOf.get(categoryId)) || null,
     subCategory: (subCategoryId && subCategoryOf.get(subCategoryId)) || null,
   };
@@ -126,7 +128,7 @@ export async function readTransactionList(
   fromDay?: Date,
 ): Promise<TransactionRow[]> {
   const [rows, accountCategories, accountSubCategories] = await Promise.all([
-    db.values<unknown[]>(
+    db.rows(
       db
         .select(shortlyNamedColumns)
         .from(transactions)
@@ -149,9 +151,7 @@ export async function readTransactionList(
     new Map(records.map((record) => [record.id, record]));
   const categoryOf = byId(accountCategories);
   const subCategoryOf = byId(accountSubCategories);
-  return rows.map((values) =>
-    toTransactionRow(values, categoryOf, subCategoryOf),
-  );
+  return rows.map((row) => toTransactionRow(row, categoryOf, subCategoryOf));
 }
 
 /** The account of this id, or null when there is none. */

@@ -164,13 +164,13 @@ describeWithSqlService("the transactions page", () => {
 
     // 520 px hold 9 rows of 60 px, and 5 more are drawn below them.
     await waitFor(() => expect(drawn()).toEqual([...Array(14).keys()]));
-    // The first drawing, at 52 px a row, drew and measured 15; the rest still count 52 px.
+    // The first drawing, at 53 px a row, drew and measured 15; the rest still count 53 px.
     const body = table().querySelector("tbody")!;
-    expect(body.style.height).toBe(`${15 * 60 + 185 * 52}px`);
+    expect(body.style.height).toBe(`${15 * 60 + 185 * 53}px`);
 
     const scroller = table().parentElement!;
     act(() => {
-      scroller.scrollTop = 100 * 52;
+      scroller.scrollTop = 100 * 53;
       scroller.dispatchEvent(new Event("scroll"));
     });
     // At most 11 rows meet 520 px (one cut at each edge), and 5 are drawn beyond each edge.

@@ -7,6 +7,7 @@ import { useVirtualizer } from "@tanstack/react-virtual";
 import { ArrowDownWideNarrowIcon, ArrowUpNarrowWideIcon } from "lucide-react";
 import { useCallback, useMemo, useRef, useState } from "react";
 import type { Account } from "@/storage/schema";
+import { mergeClassNames } from "@/ui/merge-class-names";
 import {
   Table,
   TableBody,
@@ -28,8 +29,13 @@ import { TransactionDialogStore } from "./transaction-dialog-store";
 import type { TransactionRow } from "./transaction-reads";
 import { sortTransactions } from "./transaction-sort";
 
-/** A row's height until it has been rendered and measured. */
-const ESTIMATED_ROW_HEIGHT = 52;
+/**
+ * A row's height until it has been rendered and measured: that of a row whose texts fit on one
+ * line (its action buttons, the cells' padding and the border). A measured row of this height
+ * leaves the places of the rows below it as they are, which would otherwise be worked out afresh
+ * for the whole list.
+ */
+const ESTIMATED_ROW_HEIGHT = 53;
 /** Rows rendered beyond each edge of the view. */
 const OVERSCAN = 5;
 
@@ -173,7 +179,11 @@ export function TransactionsTable({
               </TableRow>
             </TableBody>
           ) : (
-            <TableBody
+            // Not the kit's body, which takes the border off its last row: of a list drawn in part,
+            // that is the last row drawn, whose height would then differ from the same row's
+            // further up. Only the list's own last row goes without.
+            <tbody
+              data-slot="table-body"
               className="relative grid"
               style={{ height: virtualizer.getTotalSize() }}
             >
@@ -184,7 +194,10 @@ export function TransactionsTable({
                     key={row.id}
                     data-index={item.index}
                     ref={virtualizer.measureElement}
-                    className="absolute flex w-full"
+                    className={mergeClassNames(
+                      "absolute flex w-full",
+                      item.index === sorted.length - 1 && "border-b-0",
+                    )}
                     style={{ transform: `translateY(${item.start}px)` }}
                   >
                     {row.getAllCells().map((cell) => (
@@ -199,7 +212,7 @@ export function TransactionsTable({
                   </TableRow>
                 );
               })}
-            </TableBody>
+            </tbody>
           )}
         </Table>
       </div>

@@ -57,14 +57,14 @@ ResourceTable& register_shell_services(ServiceList& services, EventSink& events,
 }
 
 // The host's services, after the shell's, in this order: fs, sql (with the migration list under
-// "sqlite:app.db"), opener, single-instance, deep-link, and the credential store, which keeps the
-// cloud sign-in. The hook registers the deep-link schemes.
+// "sqlite:app.db", migrated while the web view starts), opener, single-instance, deep-link, and the
+// credential store, which keeps the cloud sign-in. The hook registers the deep-link schemes.
 void register_host_services(
     ServiceList& services, ResourceTable& resources, StartupHook& hook, Platform& platform)
 {
     services.add(std::make_unique<FsService>(resources));
-    services.add(
-        std::make_unique<sql::SqlService>(sql::MigrationLists{{"sqlite:app.db", load_migrations()}}));
+    services.add(std::make_unique<sql::SqlService>(
+        sql::MigrationLists{{"sqlite:app.db", load_migrations()}}, sql::PoolOptions{}, true));
     auto opener = std::make_unique<OpenerService>(platform.shell_ports().launcher);
     platform.add_page_script(std::string(opener->page_script()));
     services.add(std::move(opener));

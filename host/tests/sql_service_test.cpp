@@ -9,11 +9,15 @@
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -29,7 +33,7 @@ class SqlServiceTest : public ::testing::Test {
 protected:
     SqlServiceTest() { start(folder_.path().string()); }
 
-    void start(const std::string& data_home)
+    void start(const std::string& data_home, bool migrate_ahead = false)
     {
         service_.reset();
         pirm::Folders folders;
@@ -38,7 +42,7 @@ protected:
         pirm::sql::PoolOptions options;
         options.connection.on_open = [this](sqlite3* db) { gate_.install(db); };
         service_ = std::make_unique<SqlService>(
-            pirm::sql::MigrationLists{{"sqlite:app.db", pirm::load_migrations()}}, options);
+            pirm::sql::MigrationLists{{"sqlite:app.db", pirm::load_migrations()}}, options, migrate_ahead);
         ASSERT_TRUE(service_->init(Json::object(), *host_));
     }
 
@@ -107,6 +111,49 @@ TEST_F(SqlServiceTest, FirstLoadCreatesAndMigratesTheDatabaseOnce)
     start((folder_.path() / "not" / "yet").string()); // the next start of the program
     EXPECT_EQ(ok("load", {{"db", kApp}}), kApp);
     EXPECT_EQ(select(record), recorded);
+}
+
+TEST_F(SqlServiceTest, MigratingAheadLeavesTheFirstLoadADatabaseReadyOrItsFailure)
+{
+    const std::string record = "SELECT count(*) AS n FROM _pirm_migrations";
+    // Migrated by the task that init starts, before any load: the file shows the record.
+    start(folder_.path().string(), true);
+    const auto migrated = [this] {
+        sqlite3* db = nullptr;
+        int count = 0;
+        if (sqlite3_open_v2(database().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_exec(
+                db, "SELECT count(*) FROM _pirm_migrations",
+                [](void* out, int, char** values, char**) {
+                    *static_cast<int*>(out) = std::atoi(values[0]);
+                    return 0;
+                },
+                &count, nullptr);
+        }
+        sqlite3_close_v2(db);
+        return count == 1;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!migrated() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(migrated()) << "no load was asked for";
+    EXPECT_EQ(ok("load", {{"db", kApp}}), kApp);
+    EXPECT_EQ(select(record).dump(), R"([{"n":1}])");
+
+    // A database the migration refuses: the first load waits for the attempt and answers it.
+    pirm::testing::TempFolder refused_home;
+    const auto refused_file = refused_home.path() / "com.user.pirm" / "app.db";
+    fs::create_directories(refused_file.parent_path());
+    ASSERT_TRUE(pirm::sql::create_database_if_missing(refused_file));
+    {
+        auto connection = pirm::sql::Connection::open(refused_file.string(), {});
+        ASSERT_TRUE((*connection)->execute_batch(pirm::load_migrations().at(0).sql));
+    }
+    start(refused_home.path().string(), true);
+    EXPECT_EQ(error("load", {{"db", kApp}}),
+        "while executing migration 1: error returned from database: (code: 1) table `accounts` already "
+        "exists");
 }
 
 TEST_F(SqlServiceTest, RunsStatementsAndAnswersRowsInColumnOrder)

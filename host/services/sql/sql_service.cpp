@@ -23,9 +23,10 @@ std::size_t logical_processors()
 
 } // namespace
 
-SqlService::SqlService(MigrationLists migrations, PoolOptions options)
+SqlService::SqlService(MigrationLists migrations, PoolOptions options, bool migrate_ahead)
     : options_(std::move(options))
     , migrations_(std::move(migrations))
+    , migrate_ahead_(migrate_ahead)
     , tasks_(logical_processors())
 {
 }
@@ -41,7 +42,44 @@ Result<> SqlService::init(const Json& config, ServiceHost& host)
     host_ = &host;
     folders_ = host.folders();
     identifier_ = host.context().config.identifier;
+    if (migrate_ahead_) {
+        auto done = std::make_shared<std::promise<void>>();
+        migrated_ahead_ = done->get_future().share();
+        if (!tasks_.post([this, done] {
+                migrate_ahead();
+                done->set_value();
+            })) {
+            done->set_value();
+        }
+    }
     return {};
+}
+
+// Creates and migrates each database that has a migration list, through a pool of its own that
+// is closed afterwards. Nothing is reported here: a database that cannot be created or
+// migrated keeps its list, so the page's load tries again and answers the failure.
+void SqlService::migrate_ahead()
+{
+    std::vector<std::string> urls;
+    {
+        std::lock_guard lock(migrations_mutex_);
+        for (const auto& entry : migrations_) {
+            urls.push_back(entry.first);
+        }
+    }
+    for (const std::string& url : urls) {
+        try {
+            auto path = database_path(folders_, identifier_, url);
+            if (!path || !create_database_if_missing(*path)) {
+                continue;
+            }
+            Pool pool(path->string(), options_);
+            (void)open_and_migrate(url, pool);
+            pool.close();
+        } catch (const std::exception&) {
+            // As above: the page's load meets the failure again.
+        }
+    }
 }
 
 bool SqlService::has_command(std::string_view command) const
@@ -109,6 +147,9 @@ void SqlService::run_command(Invocation& call)
 
 Result<Json> SqlService::load(const Json& args)
 {
+    if (migrated_ahead_.valid()) {
+        migrated_ahead_.wait();
+    }
     auto url = load_args(args);
     if (!url) {
         return tl::unexpected(url.error());

@@ -6,6 +6,7 @@
 #include "services/sql/pool.h"
 #include "services/sql/work_queue.h"
 
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,8 +31,10 @@ using MigrationLists = std::map<std::string, std::vector<Migration>>;
 class SqlService final : public Service {
 public:
     // `migrations` holds the migration list of each database URL; the first load of that URL
-    // in the process applies it.
-    explicit SqlService(MigrationLists migrations, PoolOptions options = {});
+    // in the process applies it. With `migrate_ahead`, init starts creating and migrating each
+    // of those databases on a task, so that the page's first load finds its database ready
+    // instead of waiting for the migration; every load waits until that task has run.
+    explicit SqlService(MigrationLists migrations, PoolOptions options = {}, bool migrate_ahead = false);
     ~SqlService() override;
 
     std::string_view name() const override { return "sql"; }
@@ -48,6 +51,7 @@ private:
     void answer_text(const Reply& reply, Result<std::string> result);
 
     Result<Json> load(const Json& args);
+    void migrate_ahead();
     Result<> open_and_migrate(const std::string& url, Pool& pool);
     void run_statements(Invocation& call);
     Result<Json> close(const Json& args);
@@ -59,6 +63,8 @@ private:
 
     std::mutex migrations_mutex_; // held from taking a list out until its migration has run
     MigrationLists migrations_;
+    const bool migrate_ahead_;
+    std::shared_future<void> migrated_ahead_; // valid once init has started migrating ahead
 
     std::shared_mutex pools_mutex_;
     std::map<std::string, std::shared_ptr<Pool>> pools_;
