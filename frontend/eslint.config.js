@@ -34,6 +34,23 @@ export default defineConfig(
     },
   },
   {
+    // The page's modules run in WebKit, which spins on the main thread without end when the
+    // window loads another document while a module waits at its top level (storage/index.ts).
+    files: ["**/*.{ts,tsx}"],
+    ignores: ["**/*.test.{ts,tsx}", "**/testing/**"],
+    rules: {
+      "no-restricted-syntax": [
+        "error",
+        {
+          selector:
+            "AwaitExpression:not(:function AwaitExpression), ForOfStatement[await=true]:not(:function ForOfStatement)",
+          message:
+            "No await at a module's top level: wait inside a function or on a promise instead.",
+        },
+      ],
+    },
+  },
+  {
     // The configuration files themselves run in Node and are not part of the type check.
     files: ["*.config.js"],
     extends: [js.configs.recommended],

@@ -3,6 +3,6 @@
 import "@/index.css";
 import { openDatabase } from "@/storage/opening";
 
-// A failure is reported by the storage module, which waits for the same opening.
+// A failure is reported by the opening itself, and the page then renders nothing.
 openDatabase().catch(() => {});
-await import("@/shell/start");
+void import("@/shell/start");

@@ -1,3 +1,4 @@
+import { useMemo } from "react";
 import { Legend, Pie, PieChart, Tooltip } from "recharts";
 import {
   ChartContainer,
@@ -37,7 +38,7 @@ export function PieChartBody({
   rows: PieRow[];
   height: number;
 }) {
-  const { slices, config } = pieSlices(rows);
+  const { slices, config } = useMemo(() => pieSlices(rows), [rows]);
   return (
     <div className="h-full w-full">
       <ChartContainer config={config} className="w-full" style={{ height }}>

@@ -27,9 +27,12 @@ export function WidgetCard({ widget }: { widget: WidgetRow }) {
   const [menuOpen, setMenuOpen] = useState(false);
   const [deleting, setDeleting] = useState(false);
   const queryClient = useQueryClient();
-  // The content box's height, inside the 1 px border.
-  const { ref, height = 0 } = useResizeObserver<HTMLDivElement>({
+  // The content box's height, inside the 1 px border. Only a change of height is kept: the
+  // renderers follow their own width, and a card made wider alone need not draw its chart twice.
+  const [height, setHeight] = useState(0);
+  const { ref } = useResizeObserver<HTMLDivElement>({
     box: "content-box",
+    onResize: (size) => setHeight(size.height ?? 0),
   });
 
   const edit = () => {

@@ -1,4 +1,5 @@
 import { useSuspenseQuery } from "@tanstack/react-query";
+import { memo } from "react";
 import { CardBody } from "./card-body";
 import { PieChartBody } from "./pie-chart-body";
 import { BarChartBody, LineChartBody } from "./series-charts";
@@ -78,8 +79,12 @@ export function CardWidget({
   return <CardBody column={config.displayValue} row={data} height={height} />;
 }
 
-/** The renderer of the configuration's type; nothing for a type it does not know. */
-export function WidgetRenderer({
+/**
+ * The renderer of the configuration's type; nothing for a type it does not know. Drawn again
+ * only when its account, configuration or height changes, not whenever its card renders (its
+ * menu opening, for one).
+ */
+export const WidgetRenderer = memo(function WidgetRenderer({
   accountId,
   config,
   height,
@@ -116,4 +121,4 @@ export function WidgetRenderer({
     default:
       return null;
   }
-}
+});

@@ -1,10 +1,11 @@
-// The page itself. The storage module waits at its top level for the database: nothing below
-// runs, and nothing renders, until the database is open and migrated (or at all, when that fails).
-import "@/storage";
+// The page itself. Nothing renders until the database is open and migrated, and nothing at all
+// when that fails (the opening has written why to the console). The wait is a promise's, not the
+// module's: see storage/index.ts for why no module of the page awaits at its top level.
 import { createRoot } from "react-dom/client";
 import { accountListQueryOptions } from "@/accounts/account-queries";
 import { App } from "@/shell/app";
 import { createAppRouter } from "@/shell/router";
+import { openDatabase } from "@/storage/opening";
 import { queryClient } from "@/storage/query-client";
 
 // The sidebar of every page suspends until the account list is read: its statement runs while
@@ -12,7 +13,15 @@ import { queryClient } from "@/storage/query-client";
 void queryClient.prefetchQuery(accountListQueryOptions());
 
 const router = createAppRouter();
-const root = document.getElementById("root");
-if (root) {
-  createRoot(root).render(<App queryClient={queryClient} router={router} />);
-}
+
+openDatabase().then(
+  () => {
+    const root = document.getElementById("root");
+    if (root) {
+      createRoot(root).render(
+        <App queryClient={queryClient} router={router} />,
+      );
+    }
+  },
+  () => {},
+);

@@ -1,16 +1,17 @@
-// The storage module: loading it opens (and on the first load of a process migrates) the database
-// before anything that imports it runs, so the page renders nothing until the database is ready.
+// The storage module. It loads at once, without waiting for the database: each statement waits for
+// the opening instead, and the page renders only once the database is open (shell/start.tsx).
+// No module of the page awaits at its top level: when the window loads another document while
+// such a module waits, WebKit resumes the left document's module once its wait ends, finds no
+// frame to run it in, and waits and resumes again without end, holding the main thread.
 import { createAppDb } from "./app-db";
 import { createAtomicWriter } from "./atomic-write";
-import { openDatabase } from "./opening";
+import { openedDatabase } from "./opening";
 import { createProxyDriver } from "./proxy-driver";
 
-const database = await openDatabase();
-
-export const proxyDriver = createProxyDriver(database);
+export const proxyDriver = createProxyDriver(openedDatabase);
 export const appDb = createAppDb(proxyDriver);
 /** Runs the statements as one SQLite transaction: every one of them takes effect, or none does. */
-export const writeAtomically = createAtomicWriter(database);
+export const writeAtomically = createAtomicWriter(openedDatabase);
 
 export { toStatement } from "./atomic-write";
 export type { WriteAtomically } from "./atomic-write";

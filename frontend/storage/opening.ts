@@ -1,5 +1,5 @@
 // The page's database, opened once. The entry module starts the opening before the page's other
-// modules are fetched, and the storage module waits for it.
+// modules are fetched; the storage module's statements and the first render wait for it.
 import { invoke } from "@/shell/bridge";
 import { SqlDatabase } from "./sql-client";
 
@@ -18,3 +18,16 @@ export function openDatabase(): Promise<SqlDatabase> {
   });
   return opening;
 }
+
+/**
+ * The database as the storage module uses it: each call waits for the opening, then goes to the
+ * opened database. When the opening failed, every call fails with its text.
+ */
+export const openedDatabase: Pick<SqlDatabase, "select" | "execute" | "batch"> =
+  {
+    select: async (query, values) =>
+      (await openDatabase()).select(query, values),
+    execute: async (query, values) =>
+      (await openDatabase()).execute(query, values),
+    batch: async (statements) => (await openDatabase()).batch(statements),
+  };

@@ -46,8 +46,8 @@ async function createRouter(path: string) {
 }
 
 /**
- * Starts one SQL service for the suite and makes it the page's bridge before the storage
- * module loads; every test starts with empty tables, closed dialogs and a light theme.
+ * Starts one SQL service for the suite, makes it the page's bridge and opens the database
+ * through it; every test starts with empty tables, closed dialogs and a light theme.
  */
 export function appHarness(): AppHarness {
   let service: SqlService | undefined;
@@ -72,7 +72,8 @@ export function appHarness(): AppHarness {
       return passOn(key, args);
     }) as Invoke;
     installAsBridge({ ...service, invoke });
-    await import("@/storage");
+    // Opened before the tests, as the window's start opens it before the page renders.
+    await (await import("@/storage/opening")).openDatabase();
     // Transforming the application's modules takes a while on a busy machine: done here, once,
     // rather than inside the first test.
     await Promise.all([import("@/shell/app"), import("@/shell/router")]);

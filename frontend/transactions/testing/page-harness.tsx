@@ -93,7 +93,8 @@ export function pageHarness(): PageHarness {
     }
     service = await startSqlService();
     installAsBridge(service);
-    await import("@/storage");
+    // Opened before the tests, as the window's start opens it before the page renders.
+    await (await import("@/storage/opening")).openDatabase();
   }, 60_000);
 
   afterEach(async () => {

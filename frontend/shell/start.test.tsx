@@ -1,0 +1,91 @@
+import { mkdir, writeFile } from "node:fs/promises";
+import { join } from "node:path";
+import { screen } from "@testing-library/react";
+import { afterEach, beforeAll, beforeEach, expect, it, vi } from "vitest";
+import "@/ui/test-dom";
+import {
+  describeWithSqlService,
+  installAsBridge,
+  startSqlService,
+  type SqlService,
+} from "@/storage/testing/sql-service";
+
+describeWithSqlService("the window's start", () => {
+  let service: SqlService | undefined;
+  // The start imports the whole application, whose modules take a while to transform on a busy
+  // machine: done once here rather than inside the first test.
+  vi.setConfig({ testTimeout: 30_000 });
+  beforeAll(async () => {
+    await Promise.all([import("@/shell/app"), import("@/shell/router")]);
+  }, 60_000);
+
+  beforeEach(() => {
+    document.body.innerHTML = '<div id="root"></div>';
+    // A chosen theme: the system's, the default, would ask jsdom for a media query it lacks.
+    localStorage.setItem("pirm-ui-theme", "light");
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    // The router restores the scroll position after each navigation; jsdom has no scrolling.
+    window.scrollTo = () => {};
+  });
+
+  afterEach(async () => {
+    vi.restoreAllMocks();
+    vi.resetModules();
+    delete window.__PIRM_INTERNALS__;
+    await service?.stop();
+  });
+
+  const root = () => document.getElementById("root");
+
+  it("renders nothing until the database is open, then the page", async () => {
+    const running = await startSqlService();
+    service = running;
+    let answerLoad = () => {};
+    const loadHeld = new Promise<void>((resolve) => (answerLoad = resolve));
+    installAsBridge({
+      ...running,
+      invoke: async (key: string, args: Record<string, unknown>) => {
+        if (key === "plugin:sql|load") await loadHeld;
+        return running.invoke(key, args);
+      },
+    });
+
+    // A module that waited for the database at its top level would never finish loading here.
+    await import("./start");
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(root()?.childElementCount).toBe(0);
+
+    answerLoad();
+    expect(
+      await screen.findByText(
+        "Select an account to get started",
+        {},
+        { timeout: 10_000 },
+      ),
+    ).toBeTruthy();
+  });
+
+  it("renders nothing at all when the database cannot be opened, and says why on the console", async () => {
+    service = await startSqlService();
+    installAsBridge(service);
+    await mkdir(service.dataDir, { recursive: true });
+    await writeFile(
+      join(service.dataDir, "app.db"),
+      "this is not a database file, just some text".repeat(100),
+    );
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+
+    await import("./start");
+    const { openDatabase } = await import("@/storage/opening");
+    const failure = await openDatabase().then(
+      () => undefined,
+      (reason: unknown) => reason,
+    );
+    expect(failure).toMatch(
+      /error returned from database: \(code: 26\) file is not a database/,
+    );
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(root()?.childElementCount).toBe(0);
+    expect(errors).toHaveBeenCalledWith(failure);
+  });
+});
