@@ -181,7 +181,7 @@ test("a start whose links cannot be registered says so on standard error and run
       prepare(world);
       const program = world.launch();
       await waitFor(
-        () => program.stderr.includes("cannot register this program as the handler of its links"),
+        () => /cannot register this program as the handler of its links: .*\n/.test(program.stderr),
         15_000,
         "the failed registration to be reported",
       );

@@ -18,9 +18,10 @@ void start_up_hook(const DeepLinkService& deep_link, ServiceHost& host, std::ost
             config.identifier, config.product_name, executable, deep_link.config()->schemes};
         return register_url_schemes(handler, host.folders().data_home, host.folders().config_home);
     });
+    // One write: standard error is unbuffered, and a reader must not see half the line.
     if (!registered)
-        err << "cannot register this program as the handler of its links: " << registered.error().message
-            << "; links will not reach it\n";
+        err << ("cannot register this program as the handler of its links: " + registered.error().message
+            + "; links will not reach it\n");
 }
 
 } // namespace pirm
