@@ -52,6 +52,7 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["**/*.test.{ts,tsx}"],
+    setupFiles: ["tooling/test-setup.ts"],
     exclude: ["node_modules/**", "dist/**"],
     // Rendering tests share the machine with the host's build and the other suites; a hook that
     // imports a whole page module waits for its transform on a loaded machine as a test would.

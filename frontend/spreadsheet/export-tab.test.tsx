@@ -1,4 +1,4 @@
-import { configure, render, screen, waitFor } from "@testing-library/react";
+import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Toaster } from "sonner";
 import { afterAll, afterEach, beforeAll, expect, it, vi } from "vitest";
@@ -19,7 +19,6 @@ describeWithSqlService("the export tab", () => {
 
   // The workbook library is large: on a busy machine loading it takes a while.
   vi.setConfig({ testTimeout: 30_000 });
-  configure({ asyncUtilTimeout: 10_000 });
 
   beforeAll(async () => {
     service = await startSqlService();

@@ -1,6 +1,6 @@
 // Test support: renders a piece of the categories feature the way the program hosts it: in the
 // query cache's provider, under a route (so the route's `$accountId` is there), with the toasts.
-import { configure, render } from "@testing-library/react";
+import { render } from "@testing-library/react";
 import {
   createMemoryHistory,
   createRootRoute,
@@ -17,9 +17,8 @@ import { afterEach, vi } from "vitest";
 // The router restores the scroll position, which jsdom does not implement.
 window.scrollTo = () => {};
 
-// These tests wait on the real SQL service and the kit's pop-ups; on a busy machine that takes
-// longer than the library's one second.
-configure({ asyncUtilTimeout: 5000 });
+// These tests wait on the real SQL service and the kit's pop-ups, which takes a while on a busy
+// machine.
 vi.setConfig({ testTimeout: 30_000 });
 
 // Toasts outlive their toast area: a later test's area would show them again.

@@ -1,7 +1,7 @@
 // Test support: the whole application (router, query cache, providers) rendered in jsdom over
 // the host's real SQL service, with every bridge call recorded and selects that can be held back.
 import { createMemoryHistory } from "@tanstack/react-router";
-import { configure, render } from "@testing-library/react";
+import { render } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterAll, afterEach, beforeAll, vi } from "vitest";
 import "@/ui/test-dom";
@@ -56,7 +56,6 @@ export function appHarness(): AppHarness {
   // Each test drives the whole window through a real service process, and a page's module is
   // transformed when its route is first visited: both take a while on a busy machine.
   vi.setConfig({ testTimeout: 30_000 });
-  configure({ asyncUtilTimeout: 10_000 });
 
   const running = () => {
     if (!service) throw new Error("the SQL service has not started");

@@ -11,7 +11,7 @@ import {
   Outlet,
   RouterProvider,
 } from "@tanstack/react-router";
-import { configure, render } from "@testing-library/react";
+import { render } from "@testing-library/react";
 import { Suspense, type ReactNode } from "react";
 import { toast, Toaster } from "sonner";
 import { afterAll, afterEach, beforeAll, vi } from "vitest";
@@ -72,7 +72,6 @@ export interface PageHarness {
 export function pageHarness(): PageHarness {
   let service: SqlService | undefined;
   vi.setConfig({ testTimeout: 30_000 });
-  configure({ asyncUtilTimeout: 5000 });
 
   const running = () => {
     if (!service) throw new Error("the SQL service has not started");
