@@ -76,7 +76,7 @@ for (let run = 0; run < runs; run++) {
       );
       await choose(page, "Sheet", "Data");
       await mapColumns(page, { Title: "Title (A1)", Date: "Date (B1)", Amount: "Amount (C1)", Category: "Category (D1)" });
-      await openReview(page);
+      await openReview(page, 300_000);
       const ended = await timeClickToText(page, SUCCESS);
       // Clicked from a script that has answered by then: the import keeps the page busy, and a driver's
       // press waits for the page to be idle again.

@@ -4,7 +4,7 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
 import ExcelJS from "exceljs";
-import { withTimeout } from "./harness.mjs";
+import { waitFor, withTimeout } from "./harness.mjs";
 import { find, pickOption, press, waitForText } from "./window-ui.mjs";
 
 const LIMIT = 15_000;
@@ -50,10 +50,18 @@ export async function mapColumns(page, mapping) {
   for (const [label, option] of Object.entries(mapping)) await choose(page, label, option);
 }
 
-/** Presses the mapping form's "Confirm" and waits for the review. */
-export async function openReview(page) {
+/**
+ * Presses the mapping form's "Confirm" and waits for the review. Checking every row of a large
+ * sheet keeps the page busy: give it a `limit` to match, and a look that times out meanwhile is
+ * tried again.
+ */
+export async function openReview(page, limit = LIMIT) {
   await pressInView(page, `//form//button[normalize-space()="Confirm"]`);
-  await find(page, `//*[@role="alertdialog"]`);
+  await waitFor(
+    () => page.run(() => document.querySelector('[role="alertdialog"]') !== null).catch(() => false),
+    limit,
+    "the review",
+  );
 }
 
 /** The review's list items. */

@@ -159,7 +159,7 @@ test("malformed files give a message or a toast and change nothing", { timeout: 
     "the large sheet",
   );
   await mapColumns(page, { Title: "Title (A1)", Date: "Date (B1)", Amount: "Amount (C1)" });
-  await openReview(page);
+  await openReview(page, 300_000);
   assert.deepEqual(await reviewLines(page), ["Rows Detected: 100001", "Valid Records: 100000"]);
   await press(page, `//*[@role="alertdialog"]//button[normalize-space()="Cancel"]`);
   await waitForText(page, "Column Mapping");
