@@ -1,10 +1,4 @@
-import {
-  AnimatePresence,
-  domLayout,
-  LazyMotion,
-  m,
-  type Transition,
-} from "motion/react";
+import { AnimatePresence, LazyMotion, m, type Transition } from "motion/react";
 import {
   Children,
   cloneElement,
@@ -108,6 +102,10 @@ export function AnimatedBackground({
       ),
     });
   });
-  // Only the animation and layout features load: the highlight is never dragged.
-  return <LazyMotion features={domLayout}>{items}</LazyMotion>;
+  return <LazyMotion features={loadFeatures}>{items}</LazyMotion>;
 }
+
+// Only the animation and layout features load, the highlight is never dragged; they load with
+// the first highlight, not with the page's first modules.
+const loadFeatures = () =>
+  import("./motion-features").then((features) => features.domLayout);
