@@ -4,7 +4,6 @@ import {
   ChartColumnIcon,
   ChartColumnStackedIcon,
 } from "lucide-react";
-import { AnimatePresence, domMin, LazyMotion, m } from "motion/react";
 import { useFormContext, useWatch } from "react-hook-form";
 import {
   FormControl,
@@ -13,6 +12,7 @@ import {
   FormLabel,
   FormMessage,
 } from "@/ui/form";
+import { ExpandingSection } from "@/ui/expanding-section";
 import { Input } from "@/ui/input";
 import { Label } from "@/ui/label";
 import { Switch } from "@/ui/switch";
@@ -127,46 +127,35 @@ export function GroupingSection({ lineChart }: { lineChart: boolean }) {
           }
         />
       </div>
-      <LazyMotion features={domMin}>
-        <AnimatePresence initial={false}>
-          {groupBy && (
-            <m.div
-              key="grouping"
-              initial={{ height: 0 }}
-              animate={{ height: "auto" }}
-              exit={{ height: 0 }}
-              transition={{ duration: 0.3, ease: "easeInOut" }}
-              className="overflow-hidden"
-            >
-              <div className="grid gap-4 p-0.5">
-                <SelectField
-                  name="groupBy.field"
-                  label="Field"
-                  placeholder="Select a field"
-                  options={groupByFields}
-                />
-                {lineChart && (
-                  <SelectField
-                    name="groupBy.lineType"
-                    label="Type"
-                    placeholder="Select a type"
-                    options={lineTypes}
-                  />
-                )}
-                {showStacking && (
-                  <RadioCards
-                    value={groupBy.isStacked ? "stacked" : "grouped"}
-                    onValueChange={(choice) =>
-                      setValue("groupBy.isStacked", choice === "stacked")
-                    }
-                    options={stackOptions}
-                  />
-                )}
-              </div>
-            </m.div>
-          )}
-        </AnimatePresence>
-      </LazyMotion>
+      <ExpandingSection open={!!groupBy}>
+        {groupBy && (
+          <div className="grid gap-4 p-0.5">
+            <SelectField
+              name="groupBy.field"
+              label="Field"
+              placeholder="Select a field"
+              options={groupByFields}
+            />
+            {lineChart && (
+              <SelectField
+                name="groupBy.lineType"
+                label="Type"
+                placeholder="Select a type"
+                options={lineTypes}
+              />
+            )}
+            {showStacking && (
+              <RadioCards
+                value={groupBy.isStacked ? "stacked" : "grouped"}
+                onValueChange={(choice) =>
+                  setValue("groupBy.isStacked", choice === "stacked")
+                }
+                options={stackOptions}
+              />
+            )}
+          </div>
+        )}
+      </ExpandingSection>
     </div>
   );
 }

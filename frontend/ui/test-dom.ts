@@ -29,3 +29,18 @@ for (const [name, fn] of Object.entries(inert)) {
     Object.defineProperty(Element.prototype, name, { value: fn });
   }
 }
+
+// jsdom plays no animations: each one has ended as soon as it starts. Tests may spy on it.
+function endedAnimation() {
+  return {
+    finished: Promise.resolve(),
+    cancel: () => {},
+  } as unknown as Animation;
+}
+if (!("animate" in Element.prototype)) {
+  Object.defineProperty(Element.prototype, "animate", {
+    value: endedAnimation,
+    writable: true,
+    configurable: true,
+  });
+}
