@@ -7,7 +7,7 @@ build=${1:-build}
 
 with_display() {
   if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x800x24" "$@"
+    xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$@"
   else
     "$@"
   fi
