@@ -48,7 +48,7 @@ export function refreshTransactionLists(
         (query) =>
           Array.isArray(query.state.data) && query.state.fetchStatus === "idle",
       );
-    const reads = Promise.all(
+    await Promise.all(
       lists.map(async (query) => {
         const key = query.queryKey as ListKey;
         try {
@@ -61,13 +61,13 @@ export function refreshTransactionLists(
         }
       }),
     );
-    // The other results (title suggestions, the dashboard's figures) reload once the lists' reads
-    // have gone out, so that the rows a person waits for are not read behind them.
+    // The other results (title suggestions, the dashboard's figures) reload once the lists have
+    // their rows, so that none of their reads, which may scan every transaction, delays the rows
+    // a person waits for.
     void queryClient.invalidateQueries({
       queryKey: [QueryKeys.transaction],
       predicate: (query) => !lists.includes(query),
     });
-    await reads;
   };
   previous = previous.then(refresh);
   return previous;
