@@ -4,6 +4,7 @@ import { tanstackRouter } from "@tanstack/router-plugin/vite";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
 import { currencyCodeList } from "./tooling/currency-code-list.js";
+import { firstPagePreload } from "./tooling/first-page-preload.js";
 import { workbookLibrary } from "./tooling/workbook-library.js";
 
 export default defineConfig({
@@ -21,6 +22,11 @@ export default defineConfig({
     tailwindcss(),
     workbookLibrary(),
     currencyCodeList(),
+    // The program's window opens on the start page.
+    firstPagePreload([
+      "shell/start.tsx",
+      "routes/index.tsx?tsr-split=component",
+    ]),
   ],
   resolve: {
     alias: {
@@ -42,9 +48,9 @@ export default defineConfig({
     // (about 0.4 MB) is a chunk of its own, loaded by the first export or import only.
     chunkSizeWarningLimit: 700,
     modulePreload: {
-      // The page shell names the main module and the style sheet only; the modules the main
-      // module imports load with it all the same. A page's module still has its imports
-      // preloaded beside it when its route is first visited.
+      // The page shell's preloads are the first page's modules, named by firstPagePreload
+      // above. A page's module still has its imports preloaded beside it when its route is
+      // first visited.
       resolveDependencies: (_file, deps, { hostType }) =>
         hostType === "html" ? [] : deps,
     },

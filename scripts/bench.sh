@@ -7,7 +7,7 @@ build=${1:-build}
 
 with_display() {
   if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x800x24" "$@"
+    xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$@"
   else
     "$@"
   fi
@@ -33,7 +33,7 @@ echo "== front-end benchmarks (vitest bench, through pirm-sql-lines)"
 (cd frontend && PIRM_SQL_SERVICE="$(realpath "../$build")/pirm-sql-lines" npx vitest bench --run)
 
 echo "== startup_bench"
-with_display "$build/bench/startup_bench" "${STARTUP_RUNS:-15}"
+with_display "$build/bench/startup_bench" "${STARTUP_RUNS:-21}"
 
 echo "== hand-over of a deep link (end to end)"
 (cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" node bench/handover.mjs "${HANDOVER_RUNS:-20}")

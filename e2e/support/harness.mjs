@@ -90,10 +90,15 @@ function stop(run) {
   if (run && run.child.exitCode === null && run.child.signalCode === null) run.child.kill("SIGKILL");
 }
 
-/** A virtual display; Xvfb picks a free display number and reports it. */
+/**
+ * A virtual display; Xvfb picks a free display number and reports it. By default an X server
+ * resets when its last client leaves, and a client that connects during the reset is refused: a
+ * program started right after another one ended (or after a window tool's visit) could not open
+ * the display. "-noreset" keeps the server as it is.
+ */
 async function startDisplay() {
   const xvfb = track(
-    spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
+    spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"], {
       stdio: ["ignore", "ignore", "pipe", "pipe"],
     }),
   );

@@ -99,8 +99,17 @@ function reachable(page, element) {
 
 export async function press(page, path) {
   await withElement(page, path, async (element) => {
-    await waitFor(() => reachable(page, element), LIMIT, `${path} to take a press`);
-    await withTimeout(element.click(), LIMIT, `pressing ${path}`);
+    const deadline = Date.now() + LIMIT * PATIENCE;
+    for (;;) {
+      await waitFor(() => reachable(page, element), LIMIT, `${path} to take a press`);
+      try {
+        return await withTimeout(element.click(), LIMIT, `pressing ${path}`);
+      } catch (error) {
+        // Something came over the element after the look: the driver refused before pressing
+        // anything, so pressing again once it is reachable is not a second press.
+        if (error?.name !== "ElementClickInterceptedError" || Date.now() > deadline) throw error;
+      }
+    }
   });
 }
 

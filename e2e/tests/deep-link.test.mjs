@@ -23,6 +23,22 @@ function listenForDeepLinks(page) {
 const receivedLinks = (page) => page.run(() => window.deepLinks.map((e) => [e.event, e.payload]));
 const currentLink = (page) => page.run(() => window.__PIRM_INTERNALS__.invoke("plugin:deep-link|get_current", {}));
 
+/**
+ * Waits for `check` while the program runs: a program that ends first fails the wait at once, with
+ * what it wrote on standard error.
+ */
+function whileRunning(child, errors, check, what) {
+  return waitFor(
+    () => {
+      if (child.exitCode !== null || child.signalCode !== null)
+        throw new Error(`the program ended (${child.exitCode ?? child.signalCode}) before ${what}: ${errors() || "nothing said"}`);
+      return check();
+    },
+    15_000,
+    what,
+  );
+}
+
 /** A later launch, which must hand over and end with status 0 without a word of its own. */
 async function handOver(world, args) {
   const later = world.launch(args);
@@ -113,16 +129,18 @@ test("every start registers the running executable as the scheme's handler", asy
     let errors = "";
     run.stderr.on("data", (chunk) => (errors += chunk));
     const ended = new Promise((done) => run.once("exit", done));
-    // A start that ends before it registers has failed: its own words say why.
-    await waitFor(() => {
-      if (run.exitCode !== null || run.signalCode !== null)
-        throw new Error(`the program ended (${run.exitCode ?? run.signalCode}) before registering: ${errors}`);
-      try {
-        return execLine() === `"${named}" %u`;
-      } catch {
-        return false;
-      }
-    }, 15_000, `the desktop entry to name ${named}`).catch((error) => {
+    await whileRunning(
+      run,
+      () => errors,
+      () => {
+        try {
+          return execLine() === `"${named}" %u`;
+        } catch {
+          return false;
+        }
+      },
+      `the desktop entry to name ${named}`,
+    ).catch((error) => {
       throw new Error(`${error.message}; the program said: ${errors || "nothing"}`);
     });
     await world.probe("close", run.pid);
@@ -180,9 +198,10 @@ test("a start whose links cannot be registered says so on standard error and run
       t.after(() => world.close());
       prepare(world);
       const program = world.launch();
-      await waitFor(
+      await whileRunning(
+        program.child,
+        () => program.stderr,
         () => /cannot register this program as the handler of its links: .*\n/.test(program.stderr),
-        15_000,
         "the failed registration to be reported",
       );
       assert.match(program.stderr, names);

@@ -1,4 +1,12 @@
-import { createRootRoute } from "@tanstack/react-router";
+import type { QueryClient } from "@tanstack/react-query";
+import { createRootRouteWithContext } from "@tanstack/react-router";
 import { RootLayout } from "@/shell/root-layout";
 
-export const Route = createRootRoute({ component: RootLayout });
+/** What every route's loader is given: the page's query cache. */
+export interface RouterContext {
+  queryClient: QueryClient;
+}
+
+export const Route = createRootRouteWithContext<RouterContext>()({
+  component: RootLayout,
+});

@@ -1,5 +1,3 @@
-import { mkdir, writeFile } from "node:fs/promises";
-import { join } from "node:path";
 import { screen } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, expect, it, vi } from "vitest";
 import "@/ui/test-dom";
@@ -7,6 +5,7 @@ import {
   describeWithSqlService,
   installAsBridge,
   startSqlService,
+  startSqlServiceOverBrokenDatabase,
   type SqlService,
 } from "@/storage/testing/sql-service";
 
@@ -66,13 +65,8 @@ describeWithSqlService("the window's start", () => {
   });
 
   it("renders nothing at all when the database cannot be opened, and says why on the console", async () => {
-    service = await startSqlService();
+    service = await startSqlServiceOverBrokenDatabase();
     installAsBridge(service);
-    await mkdir(service.dataDir, { recursive: true });
-    await writeFile(
-      join(service.dataDir, "app.db"),
-      "this is not a database file, just some text".repeat(100),
-    );
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
 
     await import("./start");

@@ -12,7 +12,7 @@ import { queryClient } from "@/storage/query-client";
 // soon as the database is open, while the first page renders, instead of after it.
 void queryClient.prefetchQuery(accountListQueryOptions());
 
-const router = createAppRouter();
+const router = createAppRouter(queryClient);
 // The first page's route is matched and its modules fetched while the database opens.
 router.load().catch(console.error);
 

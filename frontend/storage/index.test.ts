@@ -1,10 +1,9 @@
-import { mkdir, writeFile } from "node:fs/promises";
-import { join } from "node:path";
 import { afterEach, expect, it, vi } from "vitest";
 import {
   describeWithSqlService,
   installAsBridge,
   startSqlService,
+  startSqlServiceOverBrokenDatabase,
   type SqlService,
 } from "./testing/sql-service";
 
@@ -60,13 +59,8 @@ describeWithSqlService("loading the storage module", () => {
   });
 
   it("fails every statement with the opening's text when the database cannot be opened, and says why on the console", async () => {
-    service = await startSqlService();
+    service = await startSqlServiceOverBrokenDatabase();
     installAsBridge(service);
-    await mkdir(service.dataDir, { recursive: true });
-    await writeFile(
-      join(service.dataDir, "app.db"),
-      "this is not a database file, just some text".repeat(100),
-    );
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
     vi.spyOn(console, "log").mockImplementation(() => {});
 

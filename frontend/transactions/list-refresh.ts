@@ -48,11 +48,7 @@ export function refreshTransactionLists(
         (query) =>
           Array.isArray(query.state.data) && query.state.fetchStatus === "idle",
       );
-    void queryClient.invalidateQueries({
-      queryKey: [QueryKeys.transaction],
-      predicate: (query) => !lists.includes(query),
-    });
-    await Promise.all(
+    const reads = Promise.all(
       lists.map(async (query) => {
         const key = query.queryKey as ListKey;
         try {
@@ -65,6 +61,13 @@ export function refreshTransactionLists(
         }
       }),
     );
+    // The other results (title suggestions, the dashboard's figures) reload once the lists' reads
+    // have gone out, so that the rows a person waits for are not read behind them.
+    void queryClient.invalidateQueries({
+      queryKey: [QueryKeys.transaction],
+      predicate: (query) => !lists.includes(query),
+    });
+    await reads;
   };
   previous = previous.then(refresh);
   return previous;

@@ -1,7 +1,7 @@
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import type { AutoCompleteProps } from "./auto-complete";
 import { AutoComplete } from "./auto-complete";
-import { titleSuggestionsQuery } from "./transaction-queries";
+import { titleSuggestionsQuery } from "./title-suggestions";
 
 const noTitles: string[] = [];
 

@@ -56,30 +56,47 @@ function Money({
   );
 }
 
+// The columns whose first sort direction follows the kind of their value in the newest row.
+const directedByFirstRow = ["date", "title", "description", "payee"] as const;
+
+/**
+ * The ids of the columns whose value in the newest transaction (`first`) is text, joined by
+ * commas. The columns depend on `first` only through this, so a new newest transaction whose
+ * values are of the same kinds leaves the columns, and the drawn rows' cells, as they are.
+ */
+export function textValuedColumns(first: TransactionRow | undefined): string {
+  return directedByFirstRow
+    .filter((id) => typeof first?.[id] === "string")
+    .join(",");
+}
+
 /**
  * The table's columns for an account's currency. A column sorts first ascending when its value
- * in the newest transaction (`first`) is text, otherwise first descending.
+ * in the newest transaction is text (`textValued`, from `textValuedColumns`), otherwise first
+ * descending.
  */
 export function transactionColumns(
   currency: string,
-  first: TransactionRow | undefined,
+  textValued: string,
   actions: RowActions,
 ) {
-  const descFirst = (value: unknown) => typeof value !== "string";
+  const texts = textValued.split(",");
+  const descFirst = (id: (typeof directedByFirstRow)[number]) =>
+    !texts.includes(id);
   return helper.columns([
     helper.accessor("date", {
       header: "Date",
       cell: (info) => formatDay(info.getValue()),
-      sortDescFirst: descFirst(first?.date),
+      sortDescFirst: descFirst("date"),
     }),
     helper.accessor("title", {
       header: "Title",
-      sortDescFirst: descFirst(first?.title),
+      sortDescFirst: descFirst("title"),
     }),
     helper.accessor("description", {
       header: "Description",
       cell: (info) => orNone(info.getValue()),
-      sortDescFirst: descFirst(first?.description),
+      sortDescFirst: descFirst("description"),
     }),
     helper.accessor(categoryText, {
       id: "category",
@@ -99,7 +116,7 @@ export function transactionColumns(
     helper.accessor("payee", {
       header: "Payee",
       cell: (info) => orNone(info.getValue()),
-      sortDescFirst: descFirst(first?.payee),
+      sortDescFirst: descFirst("payee"),
     }),
     helper.accessor("isTemporary", {
       id: "temporary",

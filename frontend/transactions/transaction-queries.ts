@@ -1,12 +1,7 @@
 import { queryOptions } from "@tanstack/react-query";
 import { appDb, QueryKeys } from "@/storage";
-import { orderByEditDistance } from "./suggestion-order";
 import type { TransactionFilterValues } from "./transaction-filter-values";
-import {
-  readAccount,
-  readTitlesLike,
-  readTransactionList,
-} from "./transaction-reads";
+import { readAccount, readTransactionList } from "./transaction-reads";
 
 /** The transactions page's list: the account's transactions that pass the applied filter. */
 export const transactionListQuery = (
@@ -26,12 +21,4 @@ export const routeAccountQuery = (accountId: string) =>
   queryOptions({
     queryKey: [QueryKeys.account, accountId],
     queryFn: () => readAccount(appDb, accountId),
-  });
-
-/** The titles already used that contain the typed text; none, and no read, for an empty text. */
-export const titleSuggestionsQuery = (text: string) =>
-  queryOptions({
-    queryKey: [QueryKeys.transaction, text],
-    queryFn: () => (text === "" ? [] : readTitlesLike(appDb, text)),
-    select: (titles: string[]) => orderByEditDistance(titles, text),
   });

@@ -1,5 +1,6 @@
 import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { eq } from "drizzle-orm";
 import { beforeAll, beforeEach, expect, it } from "vitest";
 import { describeWithSqlService } from "@/storage/testing/sql-service";
 import { pageHarness } from "./testing/page-harness";
@@ -88,6 +89,37 @@ describeWithSqlService("the transactions page", () => {
     );
   });
 
+  it("keeps the drawn rows right as a row is added above them, and follows the account's currency", async () => {
+    const { appDb, accounts } = await import("@/storage");
+    const { refreshTransactionLists } = await import("./list-refresh");
+    await harness.add(accountId, "Pay", day(1), 1200);
+    await harness.add(accountId, "Rent", day(2), -700);
+    const { queryClient } = await show();
+    await screen.findByRole("table");
+    expect(column("Title")).toEqual(["Rent", "Pay"]);
+
+    await harness.add(accountId, "Lunch", day(3), -12.5, {
+      description: "soup",
+    });
+    await refreshTransactionLists(queryClient, appDb, accountId, day(3));
+    await waitFor(() =>
+      expect(column("Title")).toEqual(["Lunch", "Rent", "Pay"]),
+    );
+    expect(column("Description")).toEqual(["soup", "--", "--"]);
+    expect(column("Amount")).toEqual(["-$12.50", "-$700.00", "$1,200.00"]);
+    expect(column("Balance")).toEqual(["$487.50", "$500.00", "$1,200.00"]);
+
+    await appDb
+      .update(accounts)
+      .set({ currency: "EUR" })
+      .where(eq(accounts.id, accountId));
+    await queryClient.invalidateQueries({ queryKey: ["account"] });
+    await waitFor(() =>
+      expect(column("Amount")).toEqual(["-€12.50", "-€700.00", "€1,200.00"]),
+    );
+    expect(column("Balance")).toEqual(["€487.50", "€500.00", "€1,200.00"]);
+  });
+
   it("says so when the account has no transactions, and when no account has the route's id", async () => {
     await show();
     expect(await screen.findByText("No transactions found.")).toBeDefined();
@@ -164,9 +196,12 @@ describeWithSqlService("the transactions page", () => {
 
     // 520 px hold 9 rows of 60 px, and 5 more are drawn below them.
     await waitFor(() => expect(drawn()).toEqual([...Array(14).keys()]));
-    // The first drawing, at 53 px a row, drew and measured 15; the rest still count 53 px.
+    // The first drawing, before the scroller was measured, took it to be as high as the window
+    // (768 px in jsdom): at 53 px a row it drew and measured 15 in view and 5 beyond. The rest
+    // still count 53 px.
+    expect(window.innerHeight).toBe(768);
     const body = table().querySelector("tbody")!;
-    expect(body.style.height).toBe(`${15 * 60 + 185 * 53}px`);
+    expect(body.style.height).toBe(`${20 * 60 + 180 * 53}px`);
 
     const scroller = table().parentElement!;
     act(() => {

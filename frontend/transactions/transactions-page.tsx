@@ -67,8 +67,16 @@ export function TransactionsView({ accountId }: { accountId: string }) {
   const [filters, setFilters] = useState<TransactionFilterValues>(
     defaultTransactionFilters,
   );
-  const list = useQuery(transactionListQuery(accountId, filters));
-  const account = useQuery(routeAccountQuery(accountId));
+  // The route's loader starts both reads at every visit, as the navigation starts: read again
+  // when the page mounts, a list read by then would be read twice.
+  const list = useQuery({
+    ...transactionListQuery(accountId, filters),
+    refetchOnMount: false,
+  });
+  const account = useQuery({
+    ...routeAccountQuery(accountId),
+    refetchOnMount: false,
+  });
 
   const addNew = () => {
     const { setTransaction, setOpen } = TransactionDialogStore.getState();

@@ -1,11 +1,13 @@
 import {
+  FlexRender,
   useTable,
   type Header,
+  type Row,
   type SortingState,
 } from "@tanstack/react-table";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { ArrowDownWideNarrowIcon, ArrowUpNarrowWideIcon } from "lucide-react";
-import { useCallback, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useMemo, useRef, useState } from "react";
 import type { Account } from "@/storage/schema";
 import { mergeClassNames } from "@/ui/merge-class-names";
 import {
@@ -22,6 +24,7 @@ import {
   defaultColumnLayout,
   tableFeaturesOfTransactions,
   tableMinWidth,
+  textValuedColumns,
   transactionColumns,
   type RowActions,
 } from "./transaction-columns";
@@ -72,6 +75,33 @@ function SortableHeader({
   );
 }
 
+interface RowCellsProps {
+  row: Row<Features, TransactionRow>;
+  /** The columns the row was built with: cells are drawn afresh when they change. */
+  columns: unknown;
+}
+
+/**
+ * The cells of one drawn row. They depend only on the row's transaction and the columns, so a
+ * row that merely moves (a transaction added above it) keeps what it has drawn.
+ */
+const RowCells = memo(
+  function RowCells({ row }: RowCellsProps) {
+    return row.getAllCells().map((cell) => (
+      <TableCell
+        key={cell.id}
+        style={layoutOf(cell.column.id)}
+        className="flex items-center justify-center text-center break-words whitespace-normal"
+      >
+        <FlexRender cell={cell} />
+      </TableCell>
+    ));
+  },
+  (before, after) =>
+    before.row.original === after.row.original &&
+    before.columns === after.columns,
+);
+
 /**
  * The loaded transactions of an account with their own sort (on the loaded rows only). Only the
  * rows in view, and a few beyond each edge, are rendered; each is measured once drawn.
@@ -99,10 +129,10 @@ export function TransactionsTable({
     }),
     [],
   );
-  const first = transactions.at(0);
+  const textValued = textValuedColumns(transactions.at(0));
   const columns = useMemo(
-    () => transactionColumns(account.currency, first, actions),
-    [account.currency, first, actions],
+    () => transactionColumns(account.currency, textValued, actions),
+    [account.currency, textValued, actions],
   );
   const [sorting, setSorting] = useState<SortingState>([]);
   const sorted = useMemo(
@@ -121,6 +151,10 @@ export function TransactionsTable({
     estimateSize: () => ESTIMATED_ROW_HEIGHT,
     getItemKey: keyOf,
     overscan: OVERSCAN,
+    // Until the scroller is measured (after the first render), it is taken to be as high as the
+    // window: the first render then draws the rows in view, and a few more that its measuring
+    // drops, rather than none, which would cost the list a second render before its first paint.
+    initialRect: { width: 0, height: window.innerHeight },
   });
   const items = virtualizer.getVirtualItems();
   // The table's rows are only those drawn: building its rows for the whole list would take longer
@@ -200,15 +234,7 @@ export function TransactionsTable({
                     )}
                     style={{ transform: `translateY(${item.start}px)` }}
                   >
-                    {row.getAllCells().map((cell) => (
-                      <TableCell
-                        key={cell.id}
-                        style={layoutOf(cell.column.id)}
-                        className="flex items-center justify-center text-center break-words whitespace-normal"
-                      >
-                        <table.FlexRender cell={cell} />
-                      </TableCell>
-                    ))}
+                    <RowCells row={row} columns={columns} />
                   </TableRow>
                 );
               })}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "start_page_text.h"
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -7,29 +9,24 @@
 #include <webkit2/webkit2.h>
 
 // Start-up probe shared by the program's probe build and the bare window: once the page has
-// painted what it waits for, "rendered" goes to standard output and `done` runs. Without a text
-// that is the page itself (two animation frames after its load event); with `text` (a plain
-// literal, no quotes or backslashes), the first document that holds the text, two animation
-// frames after it appeared.
-inline void watch_first_render(WebKitWebView* view, std::function<void()> done, std::string_view text = {})
+// painted `text` (a plain literal, no quotes or backslashes), "rendered" goes to standard output
+// and `done` runs. That is two animation frames after the first document that holds the text
+// has it.
+inline void watch_first_render(WebKitWebView* view, std::function<void()> done, std::string_view text)
 {
-    static constexpr char kReport[]
-        = "const report = () => requestAnimationFrame(() =>"
-          " requestAnimationFrame(() => webkit.messageHandlers.probe.postMessage('')));";
-    std::string source = std::string("(() => {") + kReport;
-    if (text.empty()) {
-        source += "addEventListener('load', report);";
-    } else {
-        source += "const wanted = '" + std::string(text)
-            + "';"
-              "const watcher = new MutationObserver(() => {"
-              "  if (document.body === null || !document.body.textContent.includes(wanted)) return;"
-              "  watcher.disconnect();"
-              "  report();"
-              "});"
-              "watcher.observe(document, { childList: true, subtree: true, characterData: true });";
-    }
-    source += "})();";
+    const std::string source = "(() => {"
+                               "const report = () => requestAnimationFrame(() =>"
+                               " requestAnimationFrame(() => webkit.messageHandlers.probe.postMessage('')));"
+                               "const wanted = '"
+        + std::string(text)
+        + "';"
+          "const watcher = new MutationObserver(() => {"
+          "  if (document.body === null || !document.body.textContent.includes(wanted)) return;"
+          "  watcher.disconnect();"
+          "  report();"
+          "});"
+          "watcher.observe(document, { childList: true, subtree: true, characterData: true });"
+          "})();";
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

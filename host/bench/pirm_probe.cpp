@@ -30,8 +30,7 @@ public:
         pirm::Result<> created = inner_.create_window(context, window, std::move(calls));
         if (created)
             watch_first_render(
-                inner_.web_view(window.label), [this] { inner_.quit_event_loop(); },
-                "Select an account to get started");
+                inner_.web_view(window.label), [this] { inner_.quit_event_loop(); }, kStartPageText);
         return created;
     }
     void call_page(std::string_view window, std::uint64_t handler, const pirm::Json& message) override

@@ -1,8 +1,13 @@
-// Start-up from exec to the first paint of the page a person sees: the program (with a probe that
-// waits for its start page's text) beside a bare WebKitGTK window that loads a blank page from a
-// custom scheme, runs interleaved so that both see the same machine, on a session bus of its own.
+// Start-up from exec to the start page's text painted: the program (with a probe that waits for
+// that text) beside a bare WebKitGTK window of the same size that loads a page holding the same
+// text from a custom scheme. Rounds run both, first one then the other first, so that both see
+// the same machine; a round's ratio compares two starts a few seconds apart, and the median of
+// those ratios is steadier on a loaded machine than the medians' ratio. A session bus of its own.
 // Needs an X display (scripts/bench.sh provides a virtual one) and dbus-daemon.
 //   startup_bench [runs]
+#include "context/app_config.h"
+#include "start_page_text.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -25,7 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Milliseconds from exec to the "rendered" line, or a negative number when the run failed.
-double time_start_up(const char* program)
+double time_start_up(std::vector<std::string> arguments)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -34,10 +39,13 @@ double time_start_up(const char* program)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* argv[] = {const_cast<char*>(program), nullptr};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
     Clock::time_point start = Clock::now();
-    int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0) {
@@ -122,16 +130,24 @@ private:
 };
 
 struct Summary {
-    double median, mean, low, high;
+    double median, mean, low, high, lower_quartile, upper_quartile;
 };
 
-Summary summarise(std::vector<double> times)
+// The value below which `fraction` of the sorted values lie, between neighbours.
+double quantile(const std::vector<double>& sorted, double fraction)
 {
-    std::sort(times.begin(), times.end());
-    double mean = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
-    std::size_t mid = times.size() / 2;
-    double median = times.size() % 2 ? times[mid] : (times[mid - 1] + times[mid]) / 2;
-    return {median, mean, times.front(), times.back()};
+    const double place = fraction * static_cast<double>(sorted.size() - 1);
+    const auto below = static_cast<std::size_t>(place);
+    const std::size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (sorted[above] - sorted[below]) * (place - static_cast<double>(below));
+}
+
+Summary summarise(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    double mean = std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+    return {quantile(values, 0.5), mean, values.front(), values.back(), quantile(values, 0.25),
+        quantile(values, 0.75)};
 }
 
 // Runs both programs interleaved and prints what they took; 0 once it has measured.
@@ -142,26 +158,33 @@ int measure(int runs, const std::string& folder)
         std::fprintf(stderr, "dbus-daemon did not start\n");
         return 2;
     }
-    const char* programs[] = {PIRM_BARE_WINDOW, PIRM_PROBE};
+    const pirm::AppConfig config = pirm::make_app_config();
+    const pirm::WindowConfig& window = config.windows.front();
+    const std::vector<std::string> commands[]
+        = {{PIRM_BARE_WINDOW, std::to_string(window.width), std::to_string(window.height)}, {PIRM_PROBE}};
     const char* names[] = {"bare WebKitGTK window", "pirm"};
     std::vector<double> times[2];
-    // The first runs of each warm the system's caches and create the data folders; not counted.
+    std::vector<double> ratios;
+    // The first rounds warm the system's caches and create the data folders; not counted.
     for (int round = -2; round < runs; ++round) {
-        for (int which = 0; which < 2; ++which) {
-            double ms = time_start_up(programs[which]);
-            if (ms < 0) {
+        double ms[2];
+        for (int turn = 0; turn < 2; ++turn) {
+            const int which = (turn + round) % 2 == 0 ? 0 : 1;
+            ms[which] = time_start_up(commands[which]);
+            if (ms[which] < 0) {
                 std::fprintf(stderr, "%s failed to start\n", names[which]);
                 return 1;
             }
-            if (round >= 0)
-                times[which].push_back(ms);
         }
+        if (round < 0)
+            continue;
+        for (int which = 0; which < 2; ++which)
+            times[which].push_back(ms[which]);
+        ratios.push_back(ms[1] / ms[0]);
     }
 
-    std::printf(
-        "start-up from exec to the first paint: the bare window's blank page, the program's start page"
-        " with its text; %d interleaved runs each\n",
-        runs);
+    std::printf("start-up from exec to \"%s\" painted, %dx%d window; %d interleaved runs each\n",
+        kStartPageText, window.width, window.height, runs);
     std::printf("%-24s %10s %10s %10s %10s\n", "program", "median ms", "mean ms", "min ms", "max ms");
     Summary summaries[2];
     for (int which = 0; which < 2; ++which) {
@@ -171,6 +194,9 @@ int measure(int runs, const std::string& folder)
     }
     double ratio = summaries[1].median / summaries[0].median;
     std::printf("ratio pirm / bare (medians): %.3f (the host adds %+.1f%%)\n", ratio, (ratio - 1) * 100);
+    const Summary paired = summarise(ratios);
+    std::printf("ratio pirm / bare, median of the rounds' ratios: %.3f (quartiles %.3f to %.3f)\n",
+        paired.median, paired.lower_quartile, paired.upper_quartile);
     return 0;
 }
 
@@ -178,7 +204,7 @@ int measure(int runs, const std::string& folder)
 
 int main(int argc, char** argv)
 {
-    int runs = argc > 1 ? std::atoi(argv[1]) : 15;
+    int runs = argc > 1 ? std::atoi(argv[1]) : 21;
     if (!std::getenv("DISPLAY")) {
         std::fprintf(stderr, "startup_bench needs an X display (run it through scripts/bench.sh)\n");
         return 2;

@@ -1,5 +1,6 @@
 // Test support: the whole application (router, query cache, providers) rendered in jsdom over
 // the host's real SQL service, with every bridge call recorded and selects that can be held back.
+import type { QueryClient } from "@tanstack/react-query";
 import { createMemoryHistory } from "@tanstack/react-router";
 import { render } from "@testing-library/react";
 import { toast } from "sonner";
@@ -40,9 +41,12 @@ export interface AppHarness {
 
 const DB = "sqlite:app.db";
 
-async function createRouter(path: string) {
+async function createRouter(path: string, queryClient: QueryClient) {
   const { createAppRouter } = await import("@/shell/router");
-  return createAppRouter(createMemoryHistory({ initialEntries: [path] }));
+  return createAppRouter(
+    queryClient,
+    createMemoryHistory({ initialEntries: [path] }),
+  );
 }
 
 /**
@@ -137,7 +141,7 @@ export function appHarness(): AppHarness {
           queries: { ...queryClient.getDefaultOptions().queries, retry: false },
         });
       }
-      const router = await createRouter(path);
+      const router = await createRouter(path, queryClient);
       render(<App queryClient={queryClient} router={router} />);
       return router;
     },

@@ -3,7 +3,7 @@
 // binding rules and the service's own error texts.
 import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
-import { mkdtemp, rm } from "node:fs/promises";
+import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
@@ -120,6 +120,20 @@ export async function startSqlService(dataHome?: string): Promise<SqlService> {
       await exited;
     },
   };
+}
+
+/**
+ * Starts a service whose `app.db` is text rather than a database, so that opening it fails with
+ * SQLite's own "file is not a database".
+ */
+export async function startSqlServiceOverBrokenDatabase(): Promise<SqlService> {
+  const service = await startSqlService();
+  await mkdir(service.dataDir, { recursive: true });
+  await writeFile(
+    join(service.dataDir, "app.db"),
+    "this is not a database file, just some text".repeat(100),
+  );
+  return service;
 }
 
 /** A fresh, empty folder to serve as a service's $XDG_DATA_HOME; the caller removes it. */
