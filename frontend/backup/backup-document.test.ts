@@ -154,6 +154,11 @@ describe("the backup document's schema", () => {
       /at 0\.transactions\.0\.amount/,
     ],
     [
+      "an account name that is a number, in the validator's own words",
+      withAccount({ name: 5 }),
+      /^Invalid input: expected string, received number \(at 0\.name\)$/,
+    ],
+    [
       "a balance given as text",
       withTransaction({ balance: "3" }),
       /at 0\.transactions\.0\.balance/,

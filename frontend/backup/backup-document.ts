@@ -2,7 +2,7 @@
 // transactions and its widgets, as one compact JSON array. `backupSchema` validates it when it is
 // written and when it is read, and brings it to its normal form: keys in the order below, keys
 // it does not list dropped, each widget configuration in the normal form of `WidgetConfig`.
-import { z } from "zod";
+import { z } from "@/ui/validation";
 import { WidgetConfig } from "@/dashboard/widget.type";
 import type {
   Account,
@@ -12,36 +12,39 @@ import type {
   Widget,
 } from "@/storage";
 
-const recordId = z.string().regex(/^[a-z0-9]+$/, "Invalid record identifier");
-const instant = z.iso
-  .datetime({ offset: true, message: "Invalid date" })
-  .transform((text) => new Date(text).toISOString());
+const recordId = z
+  .string()
+  .check(z.regex(/^[a-z0-9]+$/, "Invalid record identifier"));
+const instant = z.pipe(
+  z.iso.datetime({ offset: true, message: "Invalid date" }),
+  z.transform((text: string) => new Date(text).toISOString()),
+);
 
 const subCategoryEntry = z.object({
   id: recordId,
   name: z.string(),
-  icon: z.string().nullable(),
+  icon: z.nullable(z.string()),
 });
 
 const categoryEntry = z.object({
   id: recordId,
   name: z.string(),
-  icon: z.string().nullable(),
+  icon: z.nullable(z.string()),
   subCategories: z.array(subCategoryEntry),
 });
 
 const transactionEntry = z.object({
   id: recordId,
   title: z.string(),
-  description: z.string().nullable(),
+  description: z.nullable(z.string()),
   date: instant,
-  payee: z.string().nullable(),
+  payee: z.nullable(z.string()),
   isTemporary: z.boolean(),
   amount: z.number(),
   balance: z.number(),
   order: z.number(),
-  categoryId: recordId.nullable(),
-  subCategoryId: recordId.nullable(),
+  categoryId: z.nullable(recordId),
+  subCategoryId: z.nullable(recordId),
 });
 
 const widgetEntry = z.object({
@@ -69,7 +72,7 @@ export type BackupDocument = z.output<typeof backupSchema>;
 export type BackupAccount = BackupDocument[number];
 
 /** The first problem of a refused document, with where it is ("0.widgets.1.config.type"). */
-function validationMessage(error: z.ZodError): string {
+function validationMessage(error: z.core.$ZodError): string {
   const [issue] = error.issues;
   const where = issue.path.map(String).join(".");
   return where ? `${issue.message} (at ${where})` : issue.message;

@@ -1,6 +1,6 @@
 // The four requests to Google Drive (API version 3) that keep the one backup file in the
 // application-data folder. Each carries the access token; `fetch` is the page's own.
-import { z } from "zod";
+import { z } from "@/ui/validation";
 import { splitIntoParts } from "./backup-content";
 
 export interface BackupFileInfo {

@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "@/ui/validation";
 import type { Widget } from "@/storage/schema";
 import {
   filterOperators,
@@ -13,7 +13,7 @@ export const widgetFormSchema = z.intersection(
   z.object({
     name: z
       .string({ error: "Widget name is required" })
-      .min(1, { error: "Widget name is required" }),
+      .check(z.minLength(1, { error: "Widget name is required" })),
   }),
 );
 

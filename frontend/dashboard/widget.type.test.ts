@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { z } from "zod";
+import { z } from "@/ui/validation";
 import { WidgetConfig } from "./widget.type";
 
 const bar = {
@@ -350,8 +350,11 @@ describe("WidgetConfig", () => {
   });
 
   it("combines with further members, as the editor's form adds a name", () => {
-    const form = WidgetConfig.and(
-      z.object({ name: z.string().min(1, "Widget name is required") }),
+    const form = z.intersection(
+      WidgetConfig,
+      z.object({
+        name: z.string().check(z.minLength(1, "Widget name is required")),
+      }),
     );
     expect(form.parse({ ...card, limit: 3, name: "Total" })).toEqual({
       ...card,

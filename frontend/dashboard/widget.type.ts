@@ -3,7 +3,7 @@
 // the operator lists with `filterOperators`, `dateFilterValues`, `sortOrders`, `lineTypes`), the
 // validator `WidgetConfig` with its filter `WidgetFilter`, and their types. Validating yields the
 // record in normal form, which is what the editor stores and the query engine reads.
-import { z } from "zod";
+import { refuse, z } from "@/ui/validation";
 
 // Each text is at once the stored value and the label the user sees, compared exactly.
 export const widgetTypes = [
@@ -113,19 +113,21 @@ function numberOfText(text: string): number | undefined {
   return Number.isFinite(number) ? number : undefined;
 }
 
-const amountValue = z.unknown().transform((value, context) => {
-  const number =
-    typeof value === "number"
-      ? value
-      : typeof value === "string"
-        ? numberOfText(value)
-        : undefined;
-  if (number === undefined || !Number.isFinite(number)) {
-    context.addIssue({ code: "custom", message: invalidFilterValue });
-    return z.NEVER;
-  }
-  return number;
-});
+const amountValue = z.pipe(
+  z.unknown(),
+  z.transform((value: unknown, context) => {
+    const number =
+      typeof value === "number"
+        ? value
+        : typeof value === "string"
+          ? numberOfText(value)
+          : undefined;
+    if (number === undefined || !Number.isFinite(number)) {
+      return refuse(context, invalidFilterValue);
+    }
+    return number;
+  }),
+);
 
 /**
  * A "Date" filter's value: a name of `dateFilterValues`; a number of days before today; or a
@@ -133,21 +135,23 @@ const amountValue = z.unknown().transform((value, context) => {
  */
 export type DateFilterValue = DateFilterName | number | Date;
 
-const dateValue = z.unknown().transform((value, context): DateFilterValue => {
-  if ((dateFilterValues as readonly unknown[]).includes(value))
-    return value as DateFilterName;
-  if (typeof value === "number" && Number.isFinite(value)) return value;
-  if (typeof value === "string") {
-    const days = numberOfText(value);
-    if (days !== undefined) return days;
-  }
-  if ((typeof value === "string" && value !== "") || value instanceof Date) {
-    const moment = new Date(value);
-    if (!Number.isNaN(moment.getTime())) return moment;
-  }
-  context.addIssue({ code: "custom", message: invalidFilterValue });
-  return z.NEVER;
-});
+const dateValue = z.pipe(
+  z.unknown(),
+  z.transform((value: unknown, context): DateFilterValue => {
+    if ((dateFilterValues as readonly unknown[]).includes(value))
+      return value as DateFilterName;
+    if (typeof value === "number" && Number.isFinite(value)) return value;
+    if (typeof value === "string") {
+      const days = numberOfText(value);
+      if (days !== undefined) return days;
+    }
+    if ((typeof value === "string" && value !== "") || value instanceof Date) {
+      const moment = new Date(value);
+      if (!Number.isNaN(moment.getTime())) return moment;
+    }
+    return refuse(context, invalidFilterValue);
+  }),
+);
 
 const operator = <const T extends readonly [string, ...string[]]>(list: T) =>
   z.enum(list, { error: "Invalid operator" });
@@ -161,7 +165,7 @@ export const WidgetFilter = z.discriminatedUnion(
       operator: operator(textOperators),
       value: z
         .string({ error: "Filter value is required" })
-        .min(1, { error: "Filter value is required" }),
+        .check(z.minLength(1, { error: "Filter value is required" })),
       reverseFilter,
     }),
     z.object({
@@ -191,19 +195,22 @@ export type WidgetFilter = z.infer<typeof WidgetFilter>;
 
 const common = {
   filters: z.array(WidgetFilter),
-  convertToAbsolute: z
-    .boolean({ error: "Convert to absolute toggle is required" })
-    .default(false),
+  convertToAbsolute: z._default(
+    z.boolean({ error: "Convert to absolute toggle is required" }),
+    false,
+  ),
 };
 
 const aggregationOption = z.enum(aggregationFunctions, {
   error: "Aggregation function is required",
 });
 const sortBy = z.enum(sortOrders);
-const limit = z
-  .number({ error: "Limit is invalid" })
-  .min(0, { error: "Limit cannot be negative" })
-  .default(0);
+const limit = z._default(
+  z
+    .number({ error: "Limit is invalid" })
+    .check(z.gte(0, { error: "Limit cannot be negative" })),
+  0,
+);
 
 const groupByField = z.enum(groupByFields, {
   error: "Group by field is required",
@@ -213,14 +220,15 @@ const isStacked = z.boolean({ error: "Stacked is required" });
 const noRepeats = (entries: { column: string }[]) =>
   new Set(entries.map((entry) => entry.column)).size === entries.length;
 
-const sortByColumns = z
-  .array(
+const sortByColumns = z._default(
+  z.array(
     z.object({
       column: z.enum(tableColumnNames, { error: "Invalid column" }),
       order: z.enum(sortOrders, { error: "Invalid order option" }),
     }),
-  )
-  .default([]);
+  ),
+  [],
+);
 
 export const WidgetConfig = z.discriminatedUnion(
   "type",
@@ -230,10 +238,10 @@ export const WidgetConfig = z.discriminatedUnion(
       ...common,
       xAxis: z.enum(xAxisFields, { error: "X Axis is required" }),
       aggregationOption,
-      groupBy: z
-        .object({ field: groupByField, isStacked })
-        .nullable()
-        .default(null),
+      groupBy: z._default(
+        z.nullable(z.object({ field: groupByField, isStacked })),
+        null,
+      ),
       sortBy,
       limit,
     }),
@@ -242,16 +250,18 @@ export const WidgetConfig = z.discriminatedUnion(
       ...common,
       xAxis: z.enum(xAxisFields, { error: "X Axis is required" }),
       aggregationOption,
-      groupBy: z
-        .object({
-          field: groupByField,
-          isStacked,
-          lineType: z.enum(lineTypes, {
-            error: "Line chart type is required",
+      groupBy: z._default(
+        z.nullable(
+          z.object({
+            field: groupByField,
+            isStacked,
+            lineType: z.enum(lineTypes, {
+              error: "Line chart type is required",
+            }),
           }),
-        })
-        .nullable()
-        .default(null),
+        ),
+        null,
+      ),
       sortBy,
       limit,
     }),
@@ -280,8 +290,10 @@ export const WidgetConfig = z.discriminatedUnion(
           ),
           { error: "Table must have at least one column" },
         )
-        .min(1, { error: "Table must have at least one column" })
-        .refine(noRepeats, { error: "Duplicate table columns detected" }),
+        .check(
+          z.minLength(1, { error: "Table must have at least one column" }),
+          z.refine(noRepeats, { error: "Duplicate table columns detected" }),
+        ),
       groupByColumns: z
         .array(
           z.object(
@@ -293,7 +305,9 @@ export const WidgetConfig = z.discriminatedUnion(
             { error: "Invalid group by column" },
           ),
         )
-        .refine(noRepeats, { error: "Duplicate group by columns detected" }),
+        .check(
+          z.refine(noRepeats, { error: "Duplicate group by columns detected" }),
+        ),
       sortByColumns,
       limit,
     }),

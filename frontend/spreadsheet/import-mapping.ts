@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "@/ui/validation";
 
 /** The transaction fields a sheet column can be mapped to, in the order the form shows them. */
 export const MAPPING_FIELDS = [
@@ -15,10 +15,10 @@ export const MAPPING_FIELDS = [
 export type MappingField = (typeof MAPPING_FIELDS)[number]["name"];
 
 const requiredColumn = (message: string) =>
-  z.coerce
-    .number<string>({ error: message })
-    .int({ error: message })
-    .min(1, { error: message });
+  z.pipe(
+    z.coerce.number<string>({ error: message }),
+    z.int({ error: message }).check(z.gte(1, { error: message })),
+  );
 
 const optionalColumn = z.coerce.number<string>({
   error: "Invalid column type",

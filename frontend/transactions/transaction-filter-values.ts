@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "@/ui/validation";
 import { typedAmount } from "./transaction-form";
 
 /** The filter applied to the transactions page; a null or empty value adds no condition. */
@@ -27,20 +27,20 @@ export const defaultTransactionFilters: TransactionFilterValues = {
 };
 
 export const transactionFilterSchema = z.object({
-  title: z.string({ error: "Title is invalid" }).nullable(),
-  description: z.string({ error: "Description is invalid" }).nullable(),
-  startDate: z.date({ error: "Invalid start date" }).nullable(),
-  endDate: z.date({ error: "Invalid end date" }).nullable(),
-  payee: z.string({ error: "Payee is invalid" }).nullable(),
-  isTemporary: z.boolean({ error: "Invalid temporary value" }).nullable(),
-  minAmount: typedAmount("Invalid amount").nullable(),
-  maxAmount: typedAmount("Invalid amount").nullable(),
-  categoryIds: z
-    .array(z.cuid2({ error: "Invalid category" }), {
+  title: z.nullable(z.string({ error: "Title is invalid" })),
+  description: z.nullable(z.string({ error: "Description is invalid" })),
+  startDate: z.nullable(z.date({ error: "Invalid start date" })),
+  endDate: z.nullable(z.date({ error: "Invalid end date" })),
+  payee: z.nullable(z.string({ error: "Payee is invalid" })),
+  isTemporary: z.nullable(z.boolean({ error: "Invalid temporary value" })),
+  minAmount: z.nullable(typedAmount("Invalid amount")),
+  maxAmount: z.nullable(typedAmount("Invalid amount")),
+  categoryIds: z.nullable(
+    z.array(z.cuid2({ error: "Invalid category" }), {
       error: "Invalid category",
-    })
-    .nullable(),
-}) satisfies z.ZodType<TransactionFilterValues, unknown>;
+    }),
+  ),
+}) satisfies z.ZodMiniType<TransactionFilterValues, unknown>;
 
 /**
  * What the filter form holds: amounts as typed. A day cleared in its calendar is held as

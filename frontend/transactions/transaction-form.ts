@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "@/ui/validation";
 import type { Transaction } from "@/storage/schema";
 import type { TransactionFormValues } from "./ledger-operations";
 
@@ -14,15 +14,15 @@ export function typedAmount(message: string) {
 export const transactionFormSchema = z.object({
   title: z
     .string({ error: "Title is required" })
-    .min(1, { error: "Title is required" }),
-  description: z.string({ error: "Invalid description" }).nullable(),
+    .check(z.minLength(1, { error: "Title is required" })),
+  description: z.nullable(z.string({ error: "Invalid description" })),
   date: z.date({ error: "Invalid date" }),
-  payee: z.string({ error: "Invalid payee" }).nullable(),
+  payee: z.nullable(z.string({ error: "Invalid payee" })),
   isTemporary: z.boolean({ error: "Invalid value" }),
   amount: typedAmount("Amount is invalid"),
-  categoryId: z.cuid2({ error: "Invalid category" }).nullable(),
-  subCategoryId: z.cuid2({ error: "Invalid sub category" }).nullable(),
-}) satisfies z.ZodType<TransactionFormValues, unknown>;
+  categoryId: z.nullable(z.cuid2({ error: "Invalid category" })),
+  subCategoryId: z.nullable(z.cuid2({ error: "Invalid sub category" })),
+}) satisfies z.ZodMiniType<TransactionFormValues, unknown>;
 
 /**
  * What the form holds while it is edited: the amount as typed. A day cleared in the calendar is

@@ -4,7 +4,7 @@ import userEvent from "@testing-library/user-event";
 import type { ReactNode } from "react";
 import { useForm, type UseFormReturn } from "react-hook-form";
 import { describe, expect, it, vi } from "vitest";
-import { z } from "zod";
+import { z } from "@/ui/validation";
 import "./test-dom";
 import { Button } from "./button";
 import {
@@ -19,8 +19,8 @@ import {
 import { Input } from "./input";
 
 const schema = z.object({
-  name: z.string().min(1, "Name is required"),
-  note: z.string().min(1, "Note is required"),
+  name: z.string().check(z.minLength(1, "Name is required")),
+  note: z.string().check(z.minLength(1, "Note is required")),
 });
 type Values = z.infer<typeof schema>;
 
