@@ -1,9 +1,9 @@
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync, statSync } from "node:fs";
-import { createServer } from "node:http";
 import { join } from "node:path";
 import { test, waitFor } from "../support/harness.mjs";
 import { insertAccount, insertTransaction, select, sql } from "../support/records.mjs";
+import { reach, startOpenServer } from "../support/page-network.mjs";
 import { storedItemLabels } from "../support/secret-service.mjs";
 import {
   openBackupTab,
@@ -242,22 +242,7 @@ test("without a Secret Service the tab says the sign-in cannot be kept; the page
   await waitForText(page, "No credential store is available");
   await waitForText(page, "Google Drive Status: Not Signed In");
 
-  // Another server on the loopback address that would let any page read it.
-  const other = createServer((_, response) => {
-    response.writeHead(200, { "Access-Control-Allow-Origin": "*" });
-    response.end("open");
-  });
-  await new Promise((done) => other.listen(0, "127.0.0.1", done));
-  t.after(() => other.close());
-  const reach = (url) =>
-    page.run(async (url) => {
-      try {
-        const answer = await fetch(url);
-        return `status ${answer.status}`;
-      } catch {
-        return "blocked";
-      }
-    }, url);
-  assert.equal(await reach(`http://127.0.0.1:${other.address().port}/`), "blocked");
-  assert.equal(await reach(`${standin.origin}/drive/v3/files`), "status 401");
+  const otherUrl = await startOpenServer(t);
+  assert.equal(await reach(page, otherUrl), "blocked");
+  assert.equal(await reach(page, `${standin.origin}/drive/v3/files`), "status 401");
 });

@@ -1,36 +1,17 @@
 import assert from "node:assert/strict";
 import { readdirSync, rmSync, statSync } from "node:fs";
-import { createServer } from "node:http";
 import { join } from "node:path";
 import { createWorld, exe, test, waitFor } from "../support/harness.mjs";
 import { e2eExe, startStandin } from "../support/google-standin.mjs";
+import { reach, startOpenServer } from "../support/page-network.mjs";
 import { waitForText } from "../support/window-ui.mjs";
-
-/** What the page meets when it fetches `url`: the answer's status, or "blocked". */
-function reach(page, url) {
-  return page.run(async (url) => {
-    try {
-      const answer = await fetch(url);
-      return `status ${answer.status}`;
-    } catch {
-      return "blocked";
-    }
-  }, url);
-}
 
 test("the rules a start compiled are used by the next start with the same rules, never by a build with other rules", async (t) => {
   const world = await createWorld();
   t.after(() => world.close());
   const standin = await startStandin();
   t.after(() => standin.close());
-  // A server on the loopback address that would let any page read it.
-  const other = createServer((_, response) => {
-    response.writeHead(200, { "Access-Control-Allow-Origin": "*" });
-    response.end("open");
-  });
-  await new Promise((done) => other.listen(0, "127.0.0.1", done));
-  t.after(() => other.close());
-  const otherUrl = `http://127.0.0.1:${other.address().port}/`;
+  const otherUrl = await startOpenServer(t);
   const driveUrl = `${standin.origin}/drive/v3/files`;
   const rulesFolder = join(world.folders.XDG_DATA_HOME, "com.user.pirm", "content-rules");
 
