@@ -18,6 +18,11 @@ import { keepStatements, median, seedLedger, summary, timeInPage } from "./measu
 const runs = Number(process.argv[2] ?? 5);
 const COUNT = 50_000;
 const EMPTY_ACCOUNT = "transactionsaccount00002";
+// The session's first saves wait for WebKit's first frames of the closing dialog and the toast
+// (on the software renderer, up to a second and more, with the page's main thread idle), whichever
+// account they are on; the next ones do not. Both series of saves leave that many out, so that
+// the floor, measured after the list's saves, is not the only one measured warm.
+const WARM_UP_SAVES = 3;
 
 /** The processes started by `pid`, and theirs, by name. */
 function descendants(pid) {
@@ -249,23 +254,24 @@ try {
 
   const saves = async () => {
     const times = [];
-    for (let round = -1; round < runs; round++) {
+    const warmUp = [];
+    for (let round = -WARM_UP_SAVES; round < runs; round++) {
       const title = `Saved in round ${round + 1}`;
       await press(page, '//button[normalize-space()="Add New"]');
       await fill(page, "Title", title);
       await fill(page, "Amount", "-1");
       const ms = await timeToSavedRow(page, title);
-      if (round >= 0) times.push(ms);
+      (round >= 0 ? times : warmUp).push(ms);
       await waitFor(
         () => page.run(() => document.querySelector('[role="dialog"]') === null),
         10_000,
         "the dialog to close",
       );
     }
-    return times;
+    return { times, warmUp };
   };
   const toSaved = await saves();
-  console.log(`web process after ${runs + 1} saves: ${webProcessMemory(world)}`);
+  console.log(`web process after ${runs + WARM_UP_SAVES} saves: ${webProcessMemory(world)}`);
   await insertAccount(page, EMPTY_ACCOUNT, "Empty", "USD");
   await openTransactions(page, EMPTY_ACCOUNT);
   await waitForText(page, "No transactions found.");
@@ -274,8 +280,10 @@ try {
   console.log(`${`${COUNT} transactions, ${runs} runs (ms)`.padEnd(48)}    median       mean        min        max`);
   const line = (label, times) => console.log(`${label.padEnd(48)}${summary(times)}`);
   line('"Transactions" pressed to first rows painted', toRows);
-  line('"Save" pressed to the new row painted', toSaved);
-  line("floor: the same on an account without rows", toSavedWithoutRows);
+  line('"Save" pressed to the new row painted', toSaved.times);
+  line("floor: the same on an account without rows", toSavedWithoutRows.times);
+  line(`the session's first ${WARM_UP_SAVES} saves, not counted`, toSaved.warmUp);
+  line(`the empty account's first ${WARM_UP_SAVES}, not counted`, toSavedWithoutRows.warmUp);
   line("the list's statement alone, through the bridge", floorOf("statement"));
   line("floor: SQLite stepping the list's rows", floorOf("stepping"));
   line("floor: an answer as long crossing the bridge", floorOf("crossing"));
@@ -283,7 +291,7 @@ try {
   line("floor: converting the parsed rows", floorOf("conversion"));
   line("floor: the four together", floor);
   console.log(`first rows / floor (medians): ${(median(toRows) / median(floor)).toFixed(2)}`);
-  console.log(`rows drawn: ${atTop} at the top, ${inMiddle} in the middle (of ${COUNT + runs + 1})`);
+  console.log(`rows drawn: ${atTop} at the top, ${inMiddle} in the middle (of ${COUNT + runs + WARM_UP_SAVES})`);
 } finally {
   await world.close();
 }
