@@ -9,6 +9,24 @@ import {
   type SqlService,
 } from "@/storage/testing/sql-service";
 
+// Every render of the page's root, to see when the start renders first.
+const renders = vi.hoisted((): unknown[] => []);
+vi.mock("react-dom/client", async (importOriginal) => {
+  const client = await importOriginal<typeof import("react-dom/client")>();
+  return {
+    ...client,
+    createRoot: (...args: Parameters<typeof client.createRoot>) => {
+      const root = client.createRoot(...args);
+      const render = root.render.bind(root);
+      root.render = (children) => {
+        renders.push(children);
+        render(children);
+      };
+      return root;
+    },
+  };
+});
+
 describeWithSqlService("the window's start", () => {
   let service: SqlService | undefined;
   // The start imports the whole application, whose modules take a while to transform on a busy
@@ -19,6 +37,7 @@ describeWithSqlService("the window's start", () => {
   }, 60_000);
 
   beforeEach(() => {
+    renders.length = 0;
     document.body.innerHTML = '<div id="root"></div>';
     // A chosen theme: the system's, the default, would ask jsdom for a media query it lacks.
     localStorage.setItem("pirm-ui-theme", "light");
@@ -62,6 +81,36 @@ describeWithSqlService("the window's start", () => {
         { timeout: 10_000 },
       ),
     ).toBeTruthy();
+  });
+
+  it("renders first once the account list is read, so that the first render does not wait on it", async () => {
+    const running = await startSqlService();
+    service = running;
+    let answerSelects = () => {};
+    const selectsHeld = new Promise<void>(
+      (resolve) => (answerSelects = resolve),
+    );
+    installAsBridge({
+      ...running,
+      invoke: async (key: string, args: Record<string, unknown>) => {
+        if (key === "plugin:sql|select") await selectsHeld;
+        return running.invoke(key, args);
+      },
+    });
+
+    await import("./start");
+    const { openDatabase } = await import("@/storage/opening");
+    await openDatabase();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    // A render that suspended on the list would reveal the page only after React's delay for
+    // revealing suspended content.
+    expect(renders).toHaveLength(0);
+
+    answerSelects();
+    expect(
+      await screen.findByText("Select an account to get started"),
+    ).toBeTruthy();
+    expect(renders).toHaveLength(1);
   });
 
   it("renders nothing at all when the database cannot be opened, and says why on the console", async () => {

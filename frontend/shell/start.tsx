@@ -8,22 +8,24 @@ import { createAppRouter } from "@/shell/router";
 import { openDatabase } from "@/storage/opening";
 import { queryClient } from "@/storage/query-client";
 
-// The sidebar of every page suspends until the account list is read: its statement goes out as
-// soon as the database is open, while the first page renders, instead of after it.
-void queryClient.prefetchQuery(accountListQueryOptions());
-
+// The sidebar of every page suspends until the account list is read, and the first page's route
+// until its modules are loaded. Both start now, while the database opens, and the first render
+// waits for them: a first render that suspended would show the page only after React's delay for
+// revealing suspended content (about 300 ms), not as soon as the list is read.
+const accountListRead = queryClient.prefetchQuery(accountListQueryOptions());
 const router = createAppRouter(queryClient);
-// The first page's route is matched and its modules fetched while the database opens.
-router.load().catch(console.error);
+const firstPageLoaded = router.load().catch(console.error);
 
-openDatabase().then(
-  () => {
-    const root = document.getElementById("root");
-    if (root) {
-      createRoot(root).render(
-        <App queryClient={queryClient} router={router} />,
-      );
-    }
-  },
-  () => {},
-);
+openDatabase()
+  .then(() => Promise.all([accountListRead, firstPageLoaded]))
+  .then(
+    () => {
+      const root = document.getElementById("root");
+      if (root) {
+        createRoot(root).render(
+          <App queryClient={queryClient} router={router} />,
+        );
+      }
+    },
+    () => {},
+  );

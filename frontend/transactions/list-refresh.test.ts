@@ -12,7 +12,7 @@ import {
 import {
   defaultTransactionFilters,
   type TransactionFilterValues,
-} from "./transaction-filter-values";
+} from "./transaction-filters";
 import { readTransactionList } from "./transaction-reads";
 
 const day = (date: number) => new Date(2025, 0, date);

@@ -2,7 +2,7 @@ import type { Query, QueryClient } from "@tanstack/react-query";
 import type { AppDb } from "@/storage/app-db";
 import { QueryKeys } from "@/storage/query-keys";
 import { startOfLocalDay } from "./ledger-day";
-import type { TransactionFilterValues } from "./transaction-filter-values";
+import type { TransactionFilterValues } from "./transaction-filters";
 import { readTransactionList, type TransactionRow } from "./transaction-reads";
 
 type ListKey = [typeof QueryKeys.transaction, string, TransactionFilterValues];

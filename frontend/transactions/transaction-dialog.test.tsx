@@ -55,8 +55,7 @@ describeWithSqlService("TransactionDialog", () => {
     );
     const { readTransactionList } = await import("./transaction-reads");
     const { appDb } = await import("@/storage");
-    const { defaultTransactionFilters } =
-      await import("./transaction-filter-values");
+    const { defaultTransactionFilters } = await import("./transaction-filters");
     const rows = await readTransactionList(
       appDb,
       accountId,

@@ -1,11 +1,13 @@
 import { describe, expect, it } from "vitest";
 import {
   countActiveFilters,
-  defaultTransactionFilters,
   transactionFilterInput,
   transactionFilterSchema,
-  type TransactionFilterValues,
 } from "./transaction-filter-values";
+import {
+  defaultTransactionFilters,
+  type TransactionFilterValues,
+} from "./transaction-filters";
 
 const filters = (change: Partial<TransactionFilterValues>) => ({
   ...defaultTransactionFilters,

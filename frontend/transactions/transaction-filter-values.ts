@@ -1,30 +1,6 @@
 import { z } from "@/ui/validation";
 import { typedAmount } from "./transaction-form";
-
-/** The filter applied to the transactions page; a null or empty value adds no condition. */
-export interface TransactionFilterValues {
-  title: string | null;
-  description: string | null;
-  startDate: Date | null;
-  endDate: Date | null;
-  payee: string | null;
-  isTemporary: boolean | null;
-  minAmount: number | null;
-  maxAmount: number | null;
-  categoryIds: string[] | null;
-}
-
-export const defaultTransactionFilters: TransactionFilterValues = {
-  title: "",
-  description: "",
-  startDate: null,
-  endDate: null,
-  payee: "",
-  isTemporary: null,
-  minAmount: null,
-  maxAmount: null,
-  categoryIds: null,
-};
+import type { TransactionFilterValues } from "./transaction-filters";
 
 export const transactionFilterSchema = z.object({
   title: z.nullable(z.string({ error: "Title is invalid" })),

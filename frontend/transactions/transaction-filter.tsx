@@ -34,12 +34,14 @@ import { Textarea } from "@/ui/textarea";
 import { DatePicker, dayFieldChange } from "./date-picker";
 import {
   countActiveFilters,
-  defaultTransactionFilters,
   transactionFilterInput,
   transactionFilterSchema,
   type TransactionFilterInput,
-  type TransactionFilterValues,
 } from "./transaction-filter-values";
+import {
+  defaultTransactionFilters,
+  type TransactionFilterValues,
+} from "./transaction-filters";
 
 const temporaryChoices = { any: null, yes: true, no: false } as const;
 type TemporaryChoice = keyof typeof temporaryChoices;

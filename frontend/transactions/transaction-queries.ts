@@ -1,6 +1,6 @@
 import { queryOptions } from "@tanstack/react-query";
 import { appDb, QueryKeys } from "@/storage";
-import type { TransactionFilterValues } from "./transaction-filter-values";
+import type { TransactionFilterValues } from "./transaction-filters";
 import { readAccount, readTransactionList } from "./transaction-reads";
 
 /** The transactions page's list: the account's transactions that pass the applied filter. */

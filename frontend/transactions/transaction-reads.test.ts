@@ -11,7 +11,7 @@ import {
 import {
   defaultTransactionFilters,
   type TransactionFilterValues,
-} from "./transaction-filter-values";
+} from "./transaction-filters";
 import {
   readAccount,
   readTitlesLike,

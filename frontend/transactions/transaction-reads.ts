@@ -25,7 +25,7 @@ import {
   type Transaction,
 } from "@/storage/schema";
 import { startOfLocalDay } from "./ledger-day";
-import type { TransactionFilterValues } from "./transaction-filter-values";
+import type { TransactionFilterValues } from "./transaction-filters";
 
 /** A text typed into a filter or the title field, as a LIKE pattern: its `%` and `_` stay wildcards. */
 const containing = (text: string) => `%${text}%`;

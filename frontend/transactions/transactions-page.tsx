@@ -17,7 +17,7 @@ import { TransactionFilter } from "./transaction-filter";
 import {
   defaultTransactionFilters,
   type TransactionFilterValues,
-} from "./transaction-filter-values";
+} from "./transaction-filters";
 import { routeAccountQuery, transactionListQuery } from "./transaction-queries";
 import { TransactionsTable } from "./transactions-table";
 

@@ -1,6 +1,6 @@
 import { createFileRoute } from "@tanstack/react-router";
 import { component } from "@/transactions/transactions-page";
-import { defaultTransactionFilters } from "@/transactions/transaction-filter-values";
+import { defaultTransactionFilters } from "@/transactions/transaction-filters";
 import {
   routeAccountQuery,
   transactionListQuery,
