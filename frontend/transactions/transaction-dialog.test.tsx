@@ -102,8 +102,7 @@ describeWithSqlService("TransactionDialog", () => {
     const { appDb } = await import("@/storage");
     const { readTransactionList } = await import("./transaction-reads");
     const { transactionListQuery } = await import("./transaction-queries");
-    const { defaultTransactionFilters } =
-      await import("./transaction-filter-values");
+    const { defaultTransactionFilters } = await import("./transaction-filters");
     const { queryClient } = await harness.render(
       <TransactionDialog accountId={accountId} />,
       accountId,
