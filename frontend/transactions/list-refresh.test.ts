@@ -2,7 +2,7 @@ import { QueryClient } from "@tanstack/react-query";
 import { afterAll, beforeAll, beforeEach, expect, it, vi } from "vitest";
 import { QueryKeys } from "@/storage/query-keys";
 import { describeWithSqlService } from "@/storage/testing/sql-service";
-import { refreshTransactionLists } from "./list-refresh";
+import { refreshTransactionLists, transactionListKey } from "./list-refresh";
 import {
   formValues,
   startLedgerFixture,
@@ -35,9 +35,7 @@ describeWithSqlService("refreshing the loaded lists after a save", () => {
   afterAll(() => fixture.service.stop());
 
   const listKey = (filters: TransactionFilterValues) => [
-    QueryKeys.transaction,
-    accountId,
-    filters,
+    ...transactionListKey(accountId, filters),
   ];
   const read = (filters: TransactionFilterValues) =>
     readTransactionList(fixture.db, accountId, filters);
@@ -113,8 +111,12 @@ describeWithSqlService("refreshing the loaded lists after a save", () => {
     );
     const suggestions = [QueryKeys.transaction, "ca"];
     queryClient.setQueryData(suggestions, ["cake"]);
-    const otherAccount = [QueryKeys.transaction, "another", shown[0]];
+    const otherAccount = transactionListKey("another", shown[0]);
     queryClient.setQueryData(otherAccount, []);
+    // A dashboard widget's figures, keyed by the same account.
+    const figures = [QueryKeys.transaction, accountId, { name: "Spent" }];
+    const figured = [{ label: "Food", value: 12 }];
+    queryClient.setQueryData(figures, figured);
 
     await add("late", 5, -1);
     await refreshTransactionLists(queryClient, fixture.db, accountId, day(5));
@@ -124,9 +126,11 @@ describeWithSqlService("refreshing the loaded lists after a save", () => {
     // The rows before the touched day are the very objects loaded before.
     expect(after.slice(2)).toEqual(before.slice(1));
     after.slice(2).forEach((row, at) => expect(row).toBe(before[at + 1]));
-    const state = (key: unknown[]) => queryClient.getQueryState(key);
+    const state = (key: readonly unknown[]) => queryClient.getQueryState(key);
     expect(state(suggestions)?.isInvalidated).toBe(true);
     expect(state(otherAccount)?.isInvalidated).toBe(true);
+    expect(state(figures)?.isInvalidated).toBe(true);
+    expect(queryClient.getQueryData(figures)).toBe(figured);
     expect(state(listKey(shown[0]))?.isInvalidated).toBe(false);
   });
 });

@@ -5,12 +5,22 @@ import { startOfLocalDay } from "./ledger-day";
 import type { TransactionFilterValues } from "./transaction-filters";
 import { readTransactionList, type TransactionRow } from "./transaction-reads";
 
-type ListKey = [typeof QueryKeys.transaction, string, TransactionFilterValues];
+/**
+ * The cache key of an account's list under a filter. "list" tells it from the dashboard's
+ * figures, which are keyed by the account after "transaction" too, and are no list of rows.
+ */
+export const transactionListKey = (
+  accountId: string,
+  filters: TransactionFilterValues,
+) => [QueryKeys.transaction, accountId, "list", filters] as const;
+
+type ListKey = ReturnType<typeof transactionListKey>;
 
 const isListOf = (accountId: string) => (query: Query) =>
-  query.queryKey.length === 3 &&
+  query.queryKey.length === 4 &&
   query.queryKey[0] === QueryKeys.transaction &&
-  query.queryKey[1] === accountId;
+  query.queryKey[1] === accountId &&
+  query.queryKey[2] === "list";
 
 /** The place of the first row older than `day` in a list that runs newest first. */
 function firstOlder(rows: TransactionRow[], day: Date): number {
@@ -52,7 +62,7 @@ export function refreshTransactionLists(
       lists.map(async (query) => {
         const key = query.queryKey as ListKey;
         try {
-          const lead = await readTransactionList(db, accountId, key[2], from);
+          const lead = await readTransactionList(db, accountId, key[3], from);
           queryClient.setQueryData<TransactionRow[]>(key, (rows) =>
             rows ? [...lead, ...rows.slice(firstOlder(rows, from))] : rows,
           );

@@ -1,5 +1,6 @@
 import { queryOptions } from "@tanstack/react-query";
 import { appDb, QueryKeys } from "@/storage";
+import { transactionListKey } from "./list-refresh";
 import type { TransactionFilterValues } from "./transaction-filters";
 import { readAccount, readTransactionList } from "./transaction-reads";
 
@@ -9,7 +10,7 @@ export const transactionListQuery = (
   filters: TransactionFilterValues,
 ) =>
   queryOptions({
-    queryKey: [QueryKeys.transaction, accountId, filters],
+    queryKey: transactionListKey(accountId, filters),
     queryFn: () => readTransactionList(appDb, accountId, filters),
     // A reloaded row never equals its cached copy (its day is a new date value), so keeping
     // equal parts of the old list would only walk and copy tens of thousands of rows.
