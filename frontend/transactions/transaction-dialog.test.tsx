@@ -1,6 +1,6 @@
 import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeAll, beforeEach, expect, it, vi } from "vitest";
+import { beforeAll, beforeEach, expect, it } from "vitest";
 import type { Transaction } from "@/storage/schema";
 import { describeWithSqlService } from "@/storage/testing/sql-service";
 import { formatDay } from "./date-picker";
@@ -67,60 +67,6 @@ describeWithSqlService("TransactionDialog", () => {
       TransactionDialogStore.getState().setOpen(true);
     });
   };
-  // A test that fails while a read is held lets it go, so that no later read waits behind it.
-  let releaseHeld = () => {};
-  afterEach(() => releaseHeld());
-
-  /** Holds the next read of a transactions list at the bridge until `release` is called. */
-  const holdNextListRead = () => {
-    const bridge = window.__PIRM_INTERNALS__;
-    if (!bridge) throw new Error("no bridge");
-    const pass = bridge.invoke.bind(bridge);
-    let reached = () => {};
-    const held = new Promise<void>((resolve) => (reached = resolve));
-    let release = () => {};
-    const released = new Promise<void>((resolve) => (release = resolve));
-    const spy = vi
-      .spyOn(bridge, "invoke")
-      .mockImplementation(async (key, args) => {
-        const { query } = args as { query?: string };
-        if (key === "plugin:sql|select" && query?.includes('as "c0"')) {
-          spy.mockRestore();
-          reached();
-          await released;
-        }
-        return pass(key, args);
-      });
-    releaseHeld = () => {
-      spy.mockRestore();
-      release();
-    };
-    return { held, release };
-  };
-  /** Renders the dialog beside the account's loaded list; answers the list's titles and balances. */
-  const renderWithList = async () => {
-    const { appDb } = await import("@/storage");
-    const { readTransactionList } = await import("./transaction-reads");
-    const { transactionListQuery } = await import("./transaction-queries");
-    const { defaultTransactionFilters } = await import("./transaction-filters");
-    const { queryClient } = await harness.render(
-      <TransactionDialog accountId={accountId} />,
-      accountId,
-    );
-    const { queryKey } = transactionListQuery(
-      accountId,
-      defaultTransactionFilters,
-    );
-    queryClient.setQueryData(
-      queryKey,
-      await readTransactionList(appDb, accountId, defaultTransactionFilters),
-    );
-    return () =>
-      (queryClient.getQueryData(queryKey) ?? []).map((row) => [
-        row.title,
-        row.balance,
-      ]);
-  };
   const dialog = () => screen.getByRole("dialog");
   const field = (label: string) => within(dialog()).getByLabelText(label);
   const save = () =>
@@ -167,51 +113,6 @@ describeWithSqlService("TransactionDialog", () => {
     openForNew();
     expect(field("Title")).toHaveProperty("value", "");
     expect(field("Amount")).toHaveProperty("value", "");
-  });
-
-  it("closes only once the loaded list holds the saved row and its balance", async () => {
-    await harness.add(accountId, "Salary", new Date(2020, 0, 1), 100);
-    const listed = await renderWithList();
-    const listedAtClose: unknown[] = [];
-    const stopWatching = TransactionDialogStore.subscribe((now, before) => {
-      if (before.open && !now.open) listedAtClose.push(listed());
-    });
-    openForNew();
-    await userEvent.type(field("Title"), "Coffee");
-    await userEvent.type(field("Amount"), "-3");
-    const hold = holdNextListRead();
-    await save();
-
-    await hold.held;
-    expect(TransactionDialogStore.getState().open).toBe(true);
-    hold.release();
-    await screen.findByText("Transaction has been added.");
-    stopWatching();
-    expect(listedAtClose).toEqual([
-      [
-        ["Coffee", 97],
-        ["Salary", 100],
-      ],
-    ]);
-  });
-
-  it("leaves the dialog that was closed and opened again while the saved rows were read", async () => {
-    await harness.add(accountId, "Salary", new Date(2020, 0, 1), 100);
-    await renderWithList();
-    openForNew();
-    await userEvent.type(field("Title"), "Coffee");
-    await userEvent.type(field("Amount"), "-3");
-    const hold = holdNextListRead();
-    await save();
-
-    await hold.held;
-    act(() => TransactionDialogStore.getState().setOpen(false));
-    await openFor("Salary");
-    hold.release();
-    await screen.findByText("Transaction has been added.");
-    expect(TransactionDialogStore.getState().open).toBe(true);
-    expect(screen.getByText("Edit Transaction")).toBeDefined();
-    expect(field("Title")).toHaveProperty("value", "Salary");
   });
 
   it("shows each refused field's message, stores nothing, and checks again at every change", async () => {

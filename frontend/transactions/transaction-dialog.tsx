@@ -75,29 +75,17 @@ export function TransactionDialog({ accountId }: { accountId: string }) {
       return;
     }
     // Only the rows of the earliest day the save touched, and of later days, can have changed.
-    // The dialog closes once the lists hold them: closed first, its fading frames are slow to
-    // draw, and the rows arriving among them waited for frames far longer than the closing and
-    // the rows drawn together take.
+    // Their reread goes out first, so that it runs while the dialog closes.
     const touched =
       transaction && transaction.date < values.date
         ? transaction.date
         : values.date;
-    // Someone may close the dialog meanwhile and open it again: what they opened then stays.
-    let reopened = false;
-    const stopWatching = TransactionDialogStore.subscribe((now, before) => {
-      if (now.open && !before.open) reopened = true;
-    });
-    try {
-      await refreshTransactionLists(queryClient, appDb, accountId, touched);
-    } finally {
-      stopWatching();
-    }
+    void refreshTransactionLists(queryClient, appDb, accountId, touched);
     toast.success(
       transaction
         ? "Transaction has been updated"
         : "Transaction has been added.",
     );
-    if (reopened) return;
     setOpen(false);
     setTransaction(undefined);
     reset(defaults);
