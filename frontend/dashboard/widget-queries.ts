@@ -29,8 +29,9 @@ export const widgetListQuery = (accountId: string) =>
   });
 
 // A widget's figures are keyed by "transaction", so every write to the transactions reloads
-// them, then by its account and its stored configuration (name included): equal widgets of one
-// account share one load.
+// them, then by its stored configuration (name included) and its account: equal widgets of one
+// account share one load. The account comes last: a key with the account second is a
+// transactions list, whose rows a save splices in place.
 type Stored<T> = T & Pick<StoredWidgetConfig, "name">;
 
 export const seriesDataQuery = (
@@ -38,7 +39,7 @@ export const seriesDataQuery = (
   config: Stored<SeriesChartConfig>,
 ) =>
   queryOptions({
-    queryKey: [QueryKeys.transaction, accountId, config],
+    queryKey: [QueryKeys.transaction, config, accountId],
     queryFn: () => loadSeriesData(appDb, accountId, config),
   });
 
@@ -47,7 +48,7 @@ export const pieDataQuery = (
   config: Stored<PieChartConfig>,
 ) =>
   queryOptions({
-    queryKey: [QueryKeys.transaction, accountId, config],
+    queryKey: [QueryKeys.transaction, config, accountId],
     queryFn: () => loadPieData(appDb, accountId, config),
   });
 
@@ -56,12 +57,12 @@ export const tableDataQuery = (
   config: Stored<TableConfig>,
 ) =>
   queryOptions({
-    queryKey: [QueryKeys.transaction, accountId, config],
+    queryKey: [QueryKeys.transaction, config, accountId],
     queryFn: () => loadTableData(appDb, accountId, config),
   });
 
 export const cardDataQuery = (accountId: string, config: Stored<CardConfig>) =>
   queryOptions({
-    queryKey: [QueryKeys.transaction, accountId, config],
+    queryKey: [QueryKeys.transaction, config, accountId],
     queryFn: () => loadCardData(appDb, accountId, config),
   });

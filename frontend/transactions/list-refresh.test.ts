@@ -1,5 +1,6 @@
 import { QueryClient } from "@tanstack/react-query";
 import { afterAll, beforeAll, beforeEach, expect, it, vi } from "vitest";
+import { cardDataQuery } from "@/dashboard/widget-queries";
 import { QueryKeys } from "@/storage/query-keys";
 import { describeWithSqlService } from "@/storage/testing/sql-service";
 import { refreshTransactionLists, transactionListKey } from "./list-refresh";
@@ -113,8 +114,12 @@ describeWithSqlService("refreshing the loaded lists after a save", () => {
     queryClient.setQueryData(suggestions, ["cake"]);
     const otherAccount = transactionListKey("another", shown[0]);
     queryClient.setQueryData(otherAccount, []);
-    // A dashboard widget's figures, keyed by the same account.
-    const figures = [QueryKeys.transaction, accountId, { name: "Spent" }];
+    // A dashboard widget's figures of the same account.
+    const figures = [
+      ...cardDataQuery(accountId, {
+        name: "Spent",
+      } as Parameters<typeof cardDataQuery>[1]).queryKey,
+    ];
     const figured = [{ label: "Food", value: 12 }];
     queryClient.setQueryData(figures, figured);
 

@@ -5,22 +5,18 @@ import { startOfLocalDay } from "./ledger-day";
 import type { TransactionFilterValues } from "./transaction-filters";
 import { readTransactionList, type TransactionRow } from "./transaction-reads";
 
-/**
- * The cache key of an account's list under a filter. "list" tells it from the dashboard's
- * figures, which are keyed by the account after "transaction" too, and are no list of rows.
- */
+/** The cache key of an account's list under a filter: the only key with the account second. */
 export const transactionListKey = (
   accountId: string,
   filters: TransactionFilterValues,
-) => [QueryKeys.transaction, accountId, "list", filters] as const;
+) => [QueryKeys.transaction, accountId, filters] as const;
 
 type ListKey = ReturnType<typeof transactionListKey>;
 
 const isListOf = (accountId: string) => (query: Query) =>
-  query.queryKey.length === 4 &&
+  query.queryKey.length === 3 &&
   query.queryKey[0] === QueryKeys.transaction &&
-  query.queryKey[1] === accountId &&
-  query.queryKey[2] === "list";
+  query.queryKey[1] === accountId;
 
 /** The place of the first row older than `day` in a list that runs newest first. */
 function firstOlder(rows: TransactionRow[], day: Date): number {
@@ -62,7 +58,7 @@ export function refreshTransactionLists(
       lists.map(async (query) => {
         const key = query.queryKey as ListKey;
         try {
-          const lead = await readTransactionList(db, accountId, key[3], from);
+          const lead = await readTransactionList(db, accountId, key[2], from);
           queryClient.setQueryData<TransactionRow[]>(key, (rows) =>
             rows ? [...lead, ...rows.slice(firstOlder(rows, from))] : rows,
           );
