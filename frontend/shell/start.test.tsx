@@ -55,18 +55,25 @@ describeWithSqlService("the window's start", () => {
 
   const root = () => document.getElementById("root");
 
-  it("renders nothing until the database is open, then the page", async () => {
+  // Starts the service as the page's bridge, holding every call of `command` until the
+  // function it returns is called.
+  const startServiceHolding = async (command: string) => {
     const running = await startSqlService();
     service = running;
-    let answerLoad = () => {};
-    const loadHeld = new Promise<void>((resolve) => (answerLoad = resolve));
+    let answer = () => {};
+    const held = new Promise<void>((resolve) => (answer = resolve));
     installAsBridge({
       ...running,
       invoke: async (key: string, args: Record<string, unknown>) => {
-        if (key === "plugin:sql|load") await loadHeld;
+        if (key === command) await held;
         return running.invoke(key, args);
       },
     });
+    return answer;
+  };
+
+  it("renders nothing until the database is open, then the page", async () => {
+    const answerLoad = await startServiceHolding("plugin:sql|load");
 
     // A module that waited for the database at its top level would never finish loading here.
     await import("./start");
@@ -84,19 +91,7 @@ describeWithSqlService("the window's start", () => {
   });
 
   it("renders first once the account list is read, so that the first render does not wait on it", async () => {
-    const running = await startSqlService();
-    service = running;
-    let answerSelects = () => {};
-    const selectsHeld = new Promise<void>(
-      (resolve) => (answerSelects = resolve),
-    );
-    installAsBridge({
-      ...running,
-      invoke: async (key: string, args: Record<string, unknown>) => {
-        if (key === "plugin:sql|select") await selectsHeld;
-        return running.invoke(key, args);
-      },
-    });
+    const answerSelects = await startServiceHolding("plugin:sql|select");
 
     await import("./start");
     const { openDatabase } = await import("@/storage/opening");
