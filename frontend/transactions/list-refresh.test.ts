@@ -3,7 +3,7 @@ import { afterAll, beforeAll, beforeEach, expect, it, vi } from "vitest";
 import { cardDataQuery } from "@/dashboard/widget-queries";
 import { QueryKeys } from "@/storage/query-keys";
 import { describeWithSqlService } from "@/storage/testing/sql-service";
-import { refreshTransactionLists, transactionListKey } from "./list-refresh";
+import { refreshTransactionLists } from "./list-refresh";
 import {
   formValues,
   startLedgerFixture,
@@ -14,6 +14,7 @@ import {
   defaultTransactionFilters,
   type TransactionFilterValues,
 } from "./transaction-filters";
+import { transactionListKey } from "./transaction-queries";
 import { readTransactionList } from "./transaction-reads";
 
 const day = (date: number) => new Date(2025, 0, date);

@@ -2,14 +2,8 @@ import type { Query, QueryClient } from "@tanstack/react-query";
 import type { AppDb } from "@/storage/app-db";
 import { QueryKeys } from "@/storage/query-keys";
 import { startOfLocalDay } from "./ledger-day";
-import type { TransactionFilterValues } from "./transaction-filters";
+import type { transactionListKey } from "./transaction-queries";
 import { readTransactionList, type TransactionRow } from "./transaction-reads";
-
-/** The cache key of an account's list under a filter: the only key with the account second. */
-export const transactionListKey = (
-  accountId: string,
-  filters: TransactionFilterValues,
-) => [QueryKeys.transaction, accountId, filters] as const;
 
 type ListKey = ReturnType<typeof transactionListKey>;
 

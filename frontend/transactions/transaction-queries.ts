@@ -1,8 +1,13 @@
 import { queryOptions } from "@tanstack/react-query";
 import { appDb, QueryKeys } from "@/storage";
-import { transactionListKey } from "./list-refresh";
 import type { TransactionFilterValues } from "./transaction-filters";
 import { readAccount, readTransactionList } from "./transaction-reads";
+
+/** The cache key of an account's list under a filter: the only key with the account second. */
+export const transactionListKey = (
+  accountId: string,
+  filters: TransactionFilterValues,
+) => [QueryKeys.transaction, accountId, filters] as const;
 
 /** The transactions page's list: the account's transactions that pass the applied filter. */
 export const transactionListQuery = (
