@@ -36,9 +36,8 @@ describeWithSqlService("refreshing the loaded lists after a save", () => {
 
   afterAll(() => fixture.service.stop());
 
-  const listKey = (filters: TransactionFilterValues) => [
-    ...transactionListKey(accountId, filters),
-  ];
+  const listKey = (filters: TransactionFilterValues) =>
+    transactionListKey(accountId, filters);
   const read = (filters: TransactionFilterValues) =>
     readTransactionList(fixture.db, accountId, filters);
 
