@@ -9,7 +9,10 @@ export function RootLayout() {
     <div className="flex h-screen w-screen">
       <DeferredAccountDialog />
       <Sidebar />
-      <main className="flex-1 overflow-y-auto">
+      {/* Positioned, so that what a page places absolutely without a box of its own (the hidden
+          native select that a select keeps for its form) is placed, clipped and scrolled inside
+          the page's scroll area, never against the document, which then outgrew the window. */}
+      <main className="relative flex-1 overflow-y-auto">
         <Outlet />
       </main>
       <Toaster richColors position="top-center" />
