@@ -1,5 +1,6 @@
 import { Tooltip as TooltipPrimitive } from "radix-ui";
 import type { ComponentProps } from "react";
+import { COLLISION_PADDING } from "./collision";
 import { mergeClassNames } from "./merge-class-names";
 
 export function TooltipProvider({
@@ -34,6 +35,7 @@ export function TooltipTrigger(
 export function TooltipContent({
   className,
   sideOffset = 0,
+  collisionPadding = COLLISION_PADDING,
   children,
   ...props
 }: ComponentProps<typeof TooltipPrimitive.Content>) {
@@ -42,6 +44,7 @@ export function TooltipContent({
       <TooltipPrimitive.Content
         data-slot="tooltip-content"
         sideOffset={sideOffset}
+        collisionPadding={collisionPadding}
         className={mergeClassNames(
           "z-50 w-fit origin-(--radix-tooltip-content-transform-origin) animate-in rounded-md bg-primary px-3 py-1.5 text-xs text-balance text-primary-foreground fade-in-0 zoom-in-95 data-[side=bottom]:slide-in-from-top-2 data-[side=left]:slide-in-from-right-2 data-[side=right]:slide-in-from-left-2 data-[side=top]:slide-in-from-bottom-2 data-[state=closed]:animate-out data-[state=closed]:fade-out-0 data-[state=closed]:zoom-out-95",
           className,
