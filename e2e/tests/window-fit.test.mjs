@@ -13,10 +13,8 @@ import { find, openCreation, press, startAtStartPage, type, waitForText, xpath }
 
 const LIMIT = 15_000;
 const ACCOUNT = "fitaccount00000000000001";
-const SIZES = [
-  [800, 600],
-  [1280, 800],
-];
+const SMALL = [800, 600];
+const SIZES = [SMALL, [1280, 800]];
 
 async function resize(page, [width, height]) {
   await page.driver.manage().window().setRect({ width, height });
@@ -114,9 +112,9 @@ test("pages and dialogs with selects keep to the window, and an open list stays 
   await press(page, '//button[starts-with(normalize-space(), "Filter")]');
   await find(page, '//*[@role="dialog"]//h2[normalize-space()="Filter Transactions"]');
   await fitsAtBothSizes(page, "the transaction filter");
-  await resize(page, SIZES[0]);
+  await resize(page, SMALL);
   await press(page, '//*[@role="dialog"]//label[normalize-space()="Start Date"]/following::button[1]');
-  assertInWindow(await settledPlaceOf(page, popover), SIZES[0], "the filter's calendar");
+  assertInWindow(await settledPlaceOf(page, popover), SMALL, "the filter's calendar");
   await type(page, popover, Key.ESCAPE);
   await waitFor(() => page.run(() => document.querySelector('[data-slot="popover-content"]') === null), LIMIT, "the calendar to close");
   await closeDialog(page);
@@ -128,12 +126,11 @@ test("pages and dialogs with selects keep to the window, and an open list stays 
 
   await openCreation(page, "Wallet (USD)");
   await fitsAtBothSizes(page, "the account dialog");
-  const small = SIZES[0];
-  await resize(page, small);
+  await resize(page, SMALL);
   await press(page, xpath.combobox);
   const search = xpath.input("Search currency...");
   await find(page, search);
-  assertInWindow(await settledPlaceOf(page, popover), small, "the currency list");
-  assertInWindow(await placeOf(page, search), small, "the currency search");
-  assert.deepEqual(await extents(page), { window: small, document: small, body: small }, "with the currency list open");
+  assertInWindow(await settledPlaceOf(page, popover), SMALL, "the currency list");
+  assertInWindow(await placeOf(page, search), SMALL, "the currency search");
+  assert.deepEqual(await extents(page), { window: SMALL, document: SMALL, body: SMALL }, "with the currency list open");
 });
