@@ -14,9 +14,39 @@ import {
 } from "../support/transactions-ui.mjs";
 import { find, waitForText } from "../support/window-ui.mjs";
 
+/**
+ * Where the text of an empty list lies in the part of the table's scroll area in view (its
+ * scroll bar left out): [left gap, right gap, top inside, bottom inside], in pixels.
+ */
+function emptyTextPlacement(page) {
+  return page.run(() => {
+    const scroller = document.querySelector('[data-slot="transactions-scroller"]');
+    const walker = document.createTreeWalker(scroller, NodeFilter.SHOW_TEXT);
+    let node;
+    while ((node = walker.nextNode()) && node.textContent.trim() !== "No transactions found.");
+    const range = document.createRange();
+    range.selectNodeContents(node);
+    const text = range.getBoundingClientRect();
+    const box = scroller.getBoundingClientRect();
+    const left = box.left + scroller.clientLeft;
+    const top = box.top + scroller.clientTop;
+    return [
+      Math.round(text.left - left),
+      Math.round(left + scroller.clientWidth - text.right),
+      text.top >= top,
+      text.bottom <= top + scroller.clientHeight,
+    ];
+  });
+}
+
 test("transactions recorded on several days are listed newest first with the running balance the ledger stores", async (t) => {
   const { world, page } = await startAtTransactions(t);
   await waitForText(page, "No transactions found.");
+  // The table is wider than the window: the text stands in the middle of the part in view.
+  const [leftGap, rightGap, ...inside] = await emptyTextPlacement(page);
+  assert.ok(leftGap > 0 && rightGap > 0, `the text lies in view (gaps ${leftGap}, ${rightGap})`);
+  assert.ok(Math.abs(leftGap - rightGap) <= 2, `the text is centred (gaps ${leftGap}, ${rightGap})`);
+  assert.deepEqual(inside, [true, true]);
 
   await addThroughDialog(page, { title: "Salary", date: 2, amount: 100, payee: "Work" });
   await addThroughDialog(page, { title: "Coffee", date: 1, amount: -30.25 });
