@@ -3,6 +3,8 @@ import { Key } from "selenium-webdriver";
 import { test, withTimeout } from "../support/harness.mjs";
 import {
   addThroughDialog,
+  dialogGone,
+  fill,
   openTransactions,
   press,
   seedLedger,
@@ -39,6 +41,22 @@ function emptyTextPlacement(page) {
   });
 }
 
+/** The colours in which the dialog's Title and Amount fields draw their text. */
+function fieldColours(page) {
+  return page.run(() =>
+    ["Title", "Amount"].map((label) => {
+      const field = document.evaluate(
+        `//*[@role="dialog"]//label[normalize-space()="${label}"]/following::input[1]`,
+        document,
+        null,
+        XPathResult.FIRST_ORDERED_NODE_TYPE,
+        null,
+      ).singleNodeValue;
+      return getComputedStyle(field).color;
+    }),
+  );
+}
+
 test("transactions recorded on several days are listed newest first with the running balance the ledger stores", async (t) => {
   const { world, page } = await startAtTransactions(t);
   await waitForText(page, "No transactions found.");
@@ -47,6 +65,18 @@ test("transactions recorded on several days are listed newest first with the run
   assert.ok(leftGap > 0 && rightGap > 0, `the text lies in view (gaps ${leftGap}, ${rightGap})`);
   assert.ok(Math.abs(leftGap - rightGap) <= 2, `the text is centred (gaps ${leftGap}, ${rightGap})`);
   assert.deepEqual(inside, [true, true]);
+
+  // A typed title draws as the other fields do, in both themes.
+  await press(page, '//button[normalize-space()="Add New"]');
+  await fill(page, "Title", "Salary");
+  await fill(page, "Amount", "100");
+  for (const theme of ["light", "dark"]) {
+    await page.run((name) => document.documentElement.classList.replace(name === "dark" ? "light" : "dark", name), theme);
+    const [titleColour, amountColour] = await fieldColours(page);
+    assert.equal(titleColour, amountColour, `the title's colour in the ${theme} theme`);
+  }
+  await press(page, '//*[@role="dialog"]//button[normalize-space()="Cancel"]');
+  await dialogGone(page);
 
   await addThroughDialog(page, { title: "Salary", date: 2, amount: 100, payee: "Work" });
   await addThroughDialog(page, { title: "Coffee", date: 1, amount: -30.25 });
