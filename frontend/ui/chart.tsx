@@ -256,7 +256,9 @@ export function ChartTooltipContent({
                   )}
                   <div
                     className={mergeClassNames(
-                      "flex flex-1 justify-between leading-none",
+                      // The gap keeps a long series name off its value where the box
+                      // is no wider than its content.
+                      "flex flex-1 justify-between gap-4 leading-none",
                       nestLabel ? "items-end" : "items-center",
                     )}
                   >
