@@ -203,11 +203,20 @@ test("one widget of each type shows the ledger's figures, one is edited and one 
         .querySelectorAll(".recharts-tooltip-wrapper .font-mono"),
     ].map((value) => {
       const name = value.previousElementSibling;
-      return [name.textContent, value.getBoundingClientRect().left - name.getBoundingClientRect().right];
+      const mark = value.parentElement.previousElementSibling;
+      return [
+        name.textContent,
+        value.getBoundingClientRect().left - name.getBoundingClientRect().right,
+        mark.getBoundingClientRect().top - name.getBoundingClientRect().top,
+      ];
     }),
   );
   assert.equal(gaps.length, 3);
-  for (const [name, gap] of gaps) assert.ok(gap >= 15, `${name} stands ${gap} px from its value`);
+  for (const [name, gap, markOffset] of gaps) {
+    assert.ok(gap >= 15, `${name} stands ${gap} px from its value`);
+    // The box takes the width of its lines: none wraps, and each series' mark stands beside its name.
+    assert.ok(Math.abs(markOffset) < 2, `${name}'s mark is ${markOffset} px off its line`);
+  }
 
   // Deleting needs no confirmation.
   await withToast(page, "Widget has been deleted", () => widgetMenu(page, "Per month", "Delete"));
