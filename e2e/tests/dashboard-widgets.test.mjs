@@ -18,11 +18,12 @@ import {
   widgetMenu,
   withToast,
 } from "../support/dashboard-ui.mjs";
-import { select } from "../support/records.mjs";
+import { select, sql } from "../support/records.mjs";
 import { fill } from "../support/transactions-ui.mjs";
 import { find, waitForText, xpath } from "../support/window-ui.mjs";
 
 const ACCOUNT = "dashboardaccount00000001";
+const LONG_NAME = "Groceries and household";
 
 /** Sums of the account's counted transactions by `key`, from the database. */
 async function totals(page, keyExpression, valueExpression = "sum(amount)") {
@@ -45,6 +46,8 @@ test("one widget of each type shows the ledger's figures, one is edited and one 
   await page.ready();
   await waitForText(page, "Select an account to get started");
   await seedDashboardAccount(page, ACCOUNT);
+  // A category name as long as people give them: wider than a tooltip's least width.
+  await sql(page, "update categories set name = ? where id = ?", [LONG_NAME, `${ACCOUNT}-food`]);
   await openDashboard(page, ACCOUNT);
   await waitForText(page, "No Widgets Yet");
 
@@ -56,12 +59,14 @@ test("one widget of each type shows the ledger's figures, one is edited and one 
   await chooseField(page, "Aggregation Function", "Sum");
   await saveWidget(page);
 
-  // A line chart of the count by month, newest first.
+  // A line chart of the count by month and category, newest first.
   await openNewWidget(page);
   await nameWidget(page, "Per month");
   await chooseField(page, "Widget Type", "Line Chart");
   await chooseField(page, "X Axis", "Month");
   await chooseField(page, "Aggregation Function", "Count");
+  await press(page, `//*[@role="dialog"]//button[@id="enable-grouping"]`);
+  await chooseField(page, "Type", "Line");
   await press(page, `//*[@role="dialog"]//label[normalize-space()="Descending"]`);
   await saveWidget(page);
 
@@ -176,7 +181,8 @@ test("one widget of each type shows the ledger's figures, one is edited and one 
     await Promise.all(pieExpected.map(async ([label, sum]) => `${label}\n${await shown(page, sum)}`)),
   );
 
-  // The line chart draws its one series as a line (its labels are thinned to what fits).
+  // The line chart draws its series as lines (its labels are thinned to what fits); its tooltip
+  // keeps each series' name apart from its value.
   await waitFor(
     () =>
       page.run(
@@ -188,6 +194,29 @@ test("one widget of each type shows the ledger's figures, one is edited and one 
     15_000,
     "the line of Per month",
   );
+  const [lineTip] = await tooltips(page, "Per month", ".recharts-cartesian-grid");
+  assert.match(lineTip, new RegExp(LONG_NAME));
+  const gaps = await page.run(() =>
+    [
+      ...[...document.querySelectorAll('[data-slot="widget-card"]')]
+        .find((card) => card.children[1]?.textContent === "Per month")
+        .querySelectorAll(".recharts-tooltip-wrapper .font-mono"),
+    ].map((value) => {
+      const name = value.previousElementSibling;
+      const mark = value.parentElement.previousElementSibling;
+      return [
+        name.textContent,
+        value.getBoundingClientRect().left - name.getBoundingClientRect().right,
+        mark.getBoundingClientRect().top - name.getBoundingClientRect().top,
+      ];
+    }),
+  );
+  assert.equal(gaps.length, 3);
+  for (const [name, gap, markOffset] of gaps) {
+    assert.ok(gap >= 15, `${name} stands ${gap} px from its value`);
+    // The box takes the width of its lines: none wraps, and each series' mark stands beside its name.
+    assert.ok(Math.abs(markOffset) < 2, `${name}'s mark is ${markOffset} px off its line`);
+  }
 
   // Deleting needs no confirmation.
   await withToast(page, "Widget has been deleted", () => widgetMenu(page, "Per month", "Delete"));

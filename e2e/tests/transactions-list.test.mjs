@@ -3,6 +3,8 @@ import { Key } from "selenium-webdriver";
 import { test, withTimeout } from "../support/harness.mjs";
 import {
   addThroughDialog,
+  dialogGone,
+  fill,
   openTransactions,
   press,
   seedLedger,
@@ -14,9 +16,67 @@ import {
 } from "../support/transactions-ui.mjs";
 import { find, waitForText } from "../support/window-ui.mjs";
 
+/**
+ * Where the text of an empty list lies in the part of the table's scroll area in view (its
+ * scroll bar left out): [left gap, right gap, top inside, bottom inside], in pixels.
+ */
+function emptyTextPlacement(page) {
+  return page.run(() => {
+    const scroller = document.querySelector('[data-slot="transactions-scroller"]');
+    const walker = document.createTreeWalker(scroller, NodeFilter.SHOW_TEXT);
+    let node;
+    while ((node = walker.nextNode()) && node.textContent.trim() !== "No transactions found.");
+    const range = document.createRange();
+    range.selectNodeContents(node);
+    const text = range.getBoundingClientRect();
+    const box = scroller.getBoundingClientRect();
+    const left = box.left + scroller.clientLeft;
+    const top = box.top + scroller.clientTop;
+    return [
+      Math.round(text.left - left),
+      Math.round(left + scroller.clientWidth - text.right),
+      text.top >= top,
+      text.bottom <= top + scroller.clientHeight,
+    ];
+  });
+}
+
+/** The colours in which the dialog's Title and Amount fields draw their text. */
+function fieldColours(page) {
+  return page.run(() =>
+    ["Title", "Amount"].map((label) => {
+      const field = document.evaluate(
+        `//*[@role="dialog"]//label[normalize-space()="${label}"]/following::input[1]`,
+        document,
+        null,
+        XPathResult.FIRST_ORDERED_NODE_TYPE,
+        null,
+      ).singleNodeValue;
+      return getComputedStyle(field).color;
+    }),
+  );
+}
+
 test("transactions recorded on several days are listed newest first with the running balance the ledger stores", async (t) => {
   const { world, page } = await startAtTransactions(t);
   await waitForText(page, "No transactions found.");
+  // The table is wider than the window: the text stands in the middle of the part in view.
+  const [leftGap, rightGap, ...inside] = await emptyTextPlacement(page);
+  assert.ok(leftGap > 0 && rightGap > 0, `the text lies in view (gaps ${leftGap}, ${rightGap})`);
+  assert.ok(Math.abs(leftGap - rightGap) <= 2, `the text is centred (gaps ${leftGap}, ${rightGap})`);
+  assert.deepEqual(inside, [true, true]);
+
+  // A typed title draws as the other fields do, in both themes.
+  await press(page, '//button[normalize-space()="Add New"]');
+  await fill(page, "Title", "Salary");
+  await fill(page, "Amount", "100");
+  for (const theme of ["light", "dark"]) {
+    await page.run((name) => document.documentElement.classList.replace(name === "dark" ? "light" : "dark", name), theme);
+    const [titleColour, amountColour] = await fieldColours(page);
+    assert.equal(titleColour, amountColour, `the title's colour in the ${theme} theme`);
+  }
+  await press(page, '//*[@role="dialog"]//button[normalize-space()="Cancel"]');
+  await dialogGone(page);
 
   await addThroughDialog(page, { title: "Salary", date: 2, amount: 100, payee: "Work" });
   await addThroughDialog(page, { title: "Coffee", date: 1, amount: -30.25 });

@@ -145,6 +145,82 @@ describeWithSqlService("WidgetDialog", () => {
     });
   });
 
+  describe("after a grouped chart is saved", () => {
+    /** The editor's fields as they read on screen. */
+    async function shownForm() {
+      const view = await editor();
+      const select = (label: string) =>
+        view.queryByRole("combobox", { name: label })?.textContent ?? null;
+      return {
+        name: view.getByPlaceholderText<HTMLInputElement>("Name").value,
+        type: select("Widget Type"),
+        xAxis: select("X Axis"),
+        aggregation: select("Aggregation Function"),
+        grouping: view
+          .getByRole("switch", { name: "Enable grouping" })
+          .getAttribute("aria-checked"),
+        groupField: select("Field"),
+        sort: view.getByRole("radio", { name: "Ascending" }).ariaChecked,
+        limit: view.getByPlaceholderText<HTMLInputElement>("Limit").value,
+        messages: await messages(),
+      };
+    }
+
+    it.each([
+      ["bar chart", "Bar Chart", undefined],
+      ["line chart", "Line Chart", "Line"],
+      ["area chart", "Line Chart", "Area"],
+    ])(
+      "a grouped %s leaves Add Widget at the defaults, and a plain chart saves",
+      async (_, type, lineType) => {
+        const { user } = await renderEditor(accountId);
+        openEditor();
+        await typeName(user, "Grouped");
+        await choose(user, "Widget Type", type);
+        await choose(user, "X Axis", "Month");
+        await choose(user, "Aggregation Function", "Sum");
+        await user.click(
+          (await editor()).getByRole("switch", { name: "Enable grouping" }),
+        );
+        await choose(user, "Field", "Subcategory");
+        if (lineType) await choose(user, "Type", lineType);
+        await save(user);
+        await screen.findByText("Widget has been added successfully");
+        await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+
+        openEditor();
+        expect(await shownForm()).toEqual({
+          name: "",
+          type: "Bar Chart",
+          xAxis: "Select a field",
+          aggregation: "Select an aggregation function",
+          grouping: "false",
+          groupField: null,
+          sort: "true",
+          limit: "0",
+          messages: [],
+        });
+
+        await typeName(user, "Plain");
+        await choose(user, "X Axis", "Month");
+        await choose(user, "Aggregation Function", "Sum");
+        await save(user);
+        // The dialog closes once the widget is stored.
+        await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+        const [grouped, plain] = await storedWidgets(accountId);
+        expect(grouped.config.groupBy).toEqual({
+          field: "Subcategory",
+          isStacked: false,
+          ...(lineType && { lineType }),
+        });
+        expect(plain).toMatchObject({
+          name: "Plain",
+          config: { type: "Bar Chart", groupBy: null },
+        });
+      },
+    );
+  });
+
   describe("filling the form", () => {
     it("shows a half-filled new widget again, and the defaults after an edit", async () => {
       const widget = await storeWidget(accountId, "Stored", cardConfig);

@@ -1,6 +1,6 @@
 import { zodResolver } from "@hookform/resolvers/zod";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useEffect } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { useForm, useWatch, type Resolver } from "react-hook-form";
 import { toast } from "sonner";
 import { QueryKeys } from "@/storage/query-keys";
@@ -142,14 +142,28 @@ export function WidgetDialog({ accountId }: { accountId: string }) {
       : widgetFormDefaults,
   });
   const { reset, setValue, getValues } = form;
+  // Each filling of the form draws its fields afresh. A field still drawn from the values before
+  // (the grouping section as it closes) would register again under the new values and bring back
+  // a member of the old ones: a grouping with no field.
+  const [filling, setFilling] = useState(0);
+  const fill = useCallback(
+    (values: WidgetFormInput, options?: { keepDefaultValues: boolean }) => {
+      reset(values, options);
+      setFilling((count) => count + 1);
+    },
+    [reset],
+  );
 
   useEffect(() => {
     if (editingWidget) {
-      reset(widgetFormInput(editingWidget), { keepDefaultValues: true });
+      // The reset renders the form again in any case; the new key must come in that same render,
+      // before an old field renders under the new values.
+      // eslint-disable-next-line react-hooks/set-state-in-effect
+      fill(widgetFormInput(editingWidget), { keepDefaultValues: true });
     } else {
-      reset(widgetFormDefaults);
+      fill(widgetFormDefaults);
     }
-  }, [editingWidget, reset]);
+  }, [editingWidget, fill]);
 
   const type = useWatch({ control: form.control, name: "type" });
 
@@ -183,7 +197,7 @@ export function WidgetDialog({ accountId }: { accountId: string }) {
     }
     await queryClient.invalidateQueries({ queryKey: [QueryKeys.widget] });
     toast.success("Widget has been added successfully");
-    reset(widgetFormDefaults);
+    fill(widgetFormDefaults);
     // The next edit fills the form afresh, even of this same widget.
     setEditingWidget(undefined);
     setOpen(false);
@@ -198,6 +212,7 @@ export function WidgetDialog({ accountId }: { accountId: string }) {
         </DialogHeader>
         <Form {...form}>
           <form
+            key={filling}
             className="grid gap-4"
             onSubmit={(event) => void form.handleSubmit(save)(event)}
           >

@@ -61,7 +61,9 @@ export function AutoComplete({
       shouldFilter={false}
       value={highlighted}
       onValueChange={(option) => setHighlight({ text: value, option })}
-      className="overflow-visible bg-transparent"
+      // Only a frame for the input and its list: the input draws in the colours of the other
+      // inputs around it, not in the command menu's popover colours.
+      className="overflow-visible bg-transparent text-inherit"
     >
       <Input
         {...inputProps}

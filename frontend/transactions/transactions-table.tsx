@@ -179,7 +179,8 @@ export function TransactionsTable({
       <div
         ref={scroller}
         data-slot="transactions-scroller"
-        className="relative h-full w-full overflow-auto"
+        // A query container, so that the empty list's text can take the width in view.
+        className="@container relative h-full w-full overflow-auto"
       >
         <Table className="grid" style={{ minWidth: tableMinWidth }}>
           <TableHeader className="sticky top-0 z-10 grid bg-background">
@@ -207,8 +208,12 @@ export function TransactionsTable({
           {sorted.length === 0 ? (
             <TableBody className="grid">
               <TableRow className="flex w-full hover:bg-transparent">
-                <TableCell className="flex-1 py-10 text-center text-muted-foreground">
-                  No transactions found.
+                {/* The table is wider than a small window: the text keeps to the part in view,
+                    whichever way the table is scrolled sideways. */}
+                <TableCell className="flex-1 px-0 py-10 text-muted-foreground">
+                  <p className="sticky left-0 w-[100cqw] text-center whitespace-normal">
+                    No transactions found.
+                  </p>
                 </TableCell>
               </TableRow>
             </TableBody>

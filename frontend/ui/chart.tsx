@@ -204,7 +204,7 @@ export function ChartTooltipContent({
   return (
     <div
       className={mergeClassNames(
-        "grid min-w-[8rem] items-start gap-1.5 rounded-lg border border-border/50 bg-background px-2.5 py-1.5 text-xs shadow-xl",
+        "grid w-max min-w-[8rem] items-start gap-1.5 rounded-lg border border-border/50 bg-background px-2.5 py-1.5 text-xs shadow-xl",
         className,
       )}
     >
@@ -256,7 +256,8 @@ export function ChartTooltipContent({
                   )}
                   <div
                     className={mergeClassNames(
-                      "flex flex-1 justify-between leading-none",
+                      // The gap keeps a long series name off its value.
+                      "flex flex-1 justify-between gap-4 leading-none",
                       nestLabel ? "items-end" : "items-center",
                     )}
                   >
