@@ -575,4 +575,88 @@ TEST_F(SqlServiceTest, ASecondLoadLetsTheCallsOnTheReplacedPoolFinish)
     EXPECT_EQ(select("SELECT count(*) AS n FROM t").dump(), R"([{"n":0}])") << "served by the new pool";
 }
 
+struct SettingCase {
+    std::string query;
+    const char* name; // as the statement spells it
+};
+
+// The host sets its connections up (foreign keys enforced); the page can read those settings but
+// change none, so an account deleted afterwards still takes its transactions with it.
+TEST_F(SqlServiceTest, ThePageReadsTheConnectionsSettingsButChangesNone)
+{
+    ok("load", {{"db", kApp}});
+    const std::vector<SettingCase> cases = {
+        {"PRAGMA foreign_keys = OFF", "foreign_keys"},
+        {"pragma foreign_keys(0)", "foreign_keys"},
+        {"PRAGMA main.foreign_keys = false", "foreign_keys"},
+        {"/* off */ PrAgMa \"main\" . FOREIGN_KEYS\n=\t'no' -- now", "FOREIGN_KEYS"},
+        {"PRAGMA query_only = 1", "query_only"},
+        {"pragma query_only(true)", "query_only"},
+        {"PRAGMA cache_size = 1", "cache_size"},
+        {"pragma main.cache_size(-1)", "cache_size"},
+        {"PRAGMA recursive_triggers = ON", "recursive_triggers"},
+        {"pragma recursive_triggers(1)", "recursive_triggers"},
+        {"PRAGMA defer_foreign_keys = 1", "defer_foreign_keys"},
+        {"pragma defer_foreign_keys(yes)", "defer_foreign_keys"},
+        {"PRAGMA ignore_check_constraints = 1", "ignore_check_constraints"},
+        {"pragma ignore_check_constraints(1)", "ignore_check_constraints"},
+        {"PRAGMA case_sensitive_like = 1", "case_sensitive_like"},
+        {"pragma case_sensitive_like(1)", "case_sensitive_like"},
+        {"PRAGMA trusted_schema = 1", "trusted_schema"},
+        {"pragma trusted_schema(1)", "trusted_schema"},
+        {"PRAGMA busy_timeout = 0", "busy_timeout"},
+        {"PRAGMA temp_store = MEMORY", "temp_store"},
+        {"pragma wal_checkpoint(TRUNCATE)", "wal_checkpoint"},
+        // Settings of the whole process: last, as an accepted one would starve what follows.
+        {"PRAGMA soft_heap_limit = 100000", "soft_heap_limit"},
+        {"pragma soft_heap_limit(1)", "soft_heap_limit"},
+        {"PRAGMA hard_heap_limit = 100000", "hard_heap_limit"},
+        {"pragma hard_heap_limit(100000)", "hard_heap_limit"},
+    };
+    for (const auto& c : cases) {
+        const std::string refused = "pragma " + std::string(c.name)
+            + " may not be changed: it is a setting of the program's connections";
+        for (const char* command : {"execute", "select"}) {
+            EXPECT_EQ(error(command, {{"db", kApp}, {"query", c.query}, {"values", Json::array()}}), refused)
+                << command << " " << c.query;
+        }
+        EXPECT_EQ(
+            error("batch", {{"db", kApp}, {"statements", {{{"query", c.query}}}}}), "statement 0: " + refused)
+            << c.query;
+    }
+
+    // Reading stays open, the settings' values and what a pragma reads with an argument alike.
+    EXPECT_EQ(select("PRAGMA foreign_keys").dump(), R"([{"foreign_keys":1}])");
+    EXPECT_EQ(select("pragma main.query_only").dump(), R"([{"query_only":0}])");
+    EXPECT_EQ(select("PRAGMA hard_heap_limit").dump(), R"([{"hard_heap_limit":0}])");
+    EXPECT_EQ(select("PRAGMA soft_heap_limit").dump(), R"([{"soft_heap_limit":0}])");
+    EXPECT_EQ(select("PRAGMA recursive_triggers").dump(), R"([{"recursive_triggers":0}])");
+    EXPECT_EQ(select("SELECT foreign_keys FROM pragma_foreign_keys").dump(), R"([{"foreign_keys":1}])");
+    EXPECT_EQ(select("SELECT name FROM pragma_table_info('accounts') ORDER BY cid").dump(),
+        R"([{"name":"id"},{"name":"name"},{"name":"currency"}])");
+    EXPECT_EQ(select("PRAGMA table_info(accounts)").size(), 3u);
+    EXPECT_EQ(select("PRAGMA main.table_xinfo = 'accounts'").size(), 3u);
+    EXPECT_EQ(select("PRAGMA index_list(transactions)").size(), 2u);
+    EXPECT_EQ(select("PRAGMA index_info(transactions_date_order_unique)").size(), 2u);
+    EXPECT_EQ(select("PRAGMA index_xinfo(transactions_date_order_unique)").size(), 3u);
+    EXPECT_EQ(select("PRAGMA foreign_key_list(transactions)").size(), 3u);
+    EXPECT_EQ(select("PRAGMA integrity_check(5)").dump(), R"([{"integrity_check":"ok"}])");
+    EXPECT_EQ(select("PRAGMA quick_check(accounts)").dump(), R"([{"quick_check":"ok"}])");
+    EXPECT_EQ(select("PRAGMA table_list(accounts)").size(), 1u);
+
+    // An account deleted after all of them still takes its transactions.
+    const Json inserted = ok("batch",
+        {{"db", kApp},
+            {"statements",
+                {{{"query", "INSERT INTO accounts VALUES ('a1', 'Main', 'EUR')"}},
+                    {{"query",
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                        "INSERT INTO transactions (id, title, date, amount, balance, \"order\", account_id) "
+                        "SELECT 't' || i, 'Rent', i, -1, -i, i, 'a1' FROM n"}}}}});
+    EXPECT_EQ(inserted[1][0], 100);
+    execute("DELETE FROM accounts WHERE id = 'a1'");
+    EXPECT_EQ(select("SELECT count(*) AS n FROM transactions").dump(), R"([{"n":0}])");
+    EXPECT_EQ(select("PRAGMA foreign_key_check").dump(), "[]");
+}
+
 } // namespace
