@@ -56,6 +56,20 @@ test("the page's calls are answered by the services or refused with the host's e
     ["plugin:resources|close", { error: "resource id 4242 is invalid" }],
   ]);
 
+  // Messages nested far deeper than any call, posted without the token straight to the handler,
+  // are dropped unread wherever the deep member stands; the program keeps answering.
+  const afterDeepPosts = await page.run(async () => {
+    const handler = window.webkit.messageHandlers.pirm;
+    for (const depth of [100_000, 1_000_000]) {
+      const deep = "[".repeat(depth) + "]".repeat(depth);
+      // A dropped call is never answered: its promise is left pending.
+      handler.postMessage(`{"a":${deep},"b":1}`);
+      handler.postMessage(`{"key":"plugin:sql|select","args":{"values":[${deep}],"db":"sqlite:app.db"}}`);
+    }
+    return window.__PIRM_INTERNALS__.invoke("plugin:app|version");
+  });
+  assert.equal(afterDeepPosts, "0.1.0");
+
   // An event reaches the page's listener through the bridge's dispatcher, until it unlistens.
   const delivered = await page.run(async () => {
     const bridge = window.__PIRM_INTERNALS__;

@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { createWorld, test, withTimeout } from "../support/harness.mjs";
+import { createWorld, test, waitFor, withTimeout } from "../support/harness.mjs";
 
 test("the main window opens as configured and closing it ends the program with status 0", async (t) => {
   const world = await createWorld();
@@ -25,4 +25,59 @@ test("without a display the program reports the failure and ends with status 101
   const ended = await withTimeout(program.exited, 15_000, "the program to give up");
   assert.deepEqual(ended, { code: 101, signal: null });
   assert.match(program.stderr, /^error while running pirm: .*display/m);
+});
+
+test("a statement that never ends holds neither the next page's writes, nor the exit, nor the next launch", async (t) => {
+  const world = await createWorld();
+  t.after(() => world.close());
+  const page = await world.drive();
+  await page.ready();
+  const endless = "with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c";
+  const db = "sqlite:app.db";
+
+  // A page leaves a never-ending batch holding the writers' turn, a never-ending read, and a write
+  // queued behind them; then a new page replaces it.
+  await page.run(
+    async (endless, db) => {
+      const bridge = window.__PIRM_INTERNALS__;
+      await bridge.invoke("plugin:sql|load", { db });
+      await bridge.invoke("plugin:sql|execute", { db, query: "create table e2e_queued (n)", values: [] });
+      // None of them is awaited: the first two never answer this page.
+      bridge.invoke("plugin:sql|batch", { db, statements: [{ query: endless, values: [] }] });
+      bridge.invoke("plugin:sql|select", { db, query: endless, values: [] });
+      bridge.invoke("plugin:sql|execute", { db, query: "insert into e2e_queued values (1)", values: [] });
+    },
+    endless,
+    db,
+  );
+  await page.open("/");
+  // The new page's own write is answered, and the one queued behind the old page's statements ran.
+  const stored = await page.run(async (db) => {
+    const bridge = window.__PIRM_INTERNALS__;
+    await bridge.invoke("plugin:sql|load", { db });
+    await bridge.invoke("plugin:sql|execute", { db, query: "insert into e2e_queued values (2)", values: [] });
+    return bridge.invoke("plugin:sql|select", { db, query: "select n from e2e_queued order by n", values: [] });
+  }, db);
+  assert.deepEqual(stored, [{ n: 1 }, { n: 2 }]);
+
+  // Closing the window while a statement runs ends the program all the same.
+  await page.run(
+    (endless, db) => {
+      const bridge = window.__PIRM_INTERNALS__;
+      bridge.invoke("plugin:sql|batch", { db, statements: [{ query: endless, values: [] }] });
+      bridge.invoke("plugin:sql|execute", { db, query: "insert into e2e_queued values (3)", values: [] });
+    },
+    endless,
+    db,
+  );
+  await world.endSession();
+  await waitFor(() => world.drivenStatus() !== undefined, 15_000, "the program to end after its window closed");
+  assert.equal(world.drivenStatus(), 0);
+
+  // The next launch is the first instance again and opens its window.
+  const next = world.launch();
+  const window = JSON.parse(await world.probe("describe", next.child.pid));
+  assert.equal(window.title, "pirm");
+  await world.probe("close", next.child.pid);
+  assert.deepEqual(await withTimeout(next.exited, 15_000, "the next launch to end"), { code: 0, signal: null });
 });

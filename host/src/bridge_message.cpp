@@ -1,5 +1,6 @@
 #include "src/bridge_message.h"
 
+#include "services/json_depth.h"
 #include "src/z85.h"
 
 #include <array>
@@ -10,6 +11,11 @@ namespace pirm {
 namespace {
 
 constexpr std::string_view kTokenPlaceholder = "__PIRM_BRIDGE_TOKEN__";
+
+// Deeper than any call of the services takes (the deepest, a batch statement's values, reaches 69
+// levels with the call's record), so that the services still answer their own limits; shallow
+// enough that the recursive walks of a value (copying, writing) stay far within a thread's stack.
+constexpr std::size_t kMaxCallNesting = 128;
 
 std::string to_text(const Json& value)
 {
@@ -45,12 +51,19 @@ Result<std::string> make_bridge_token()
 
 std::optional<BridgeRequest> read_bridge_message(std::string_view text, std::string_view token)
 {
+    const auto unreadable = [&](std::string reason) -> std::optional<BridgeRequest> {
+        if (!starts_with_token(text, token))
+            return std::nullopt;
+        BridgeRequest request;
+        request.unreadable = std::move(reason);
+        return request;
+    };
+    if (json_text_nests_deeper_than(text, kMaxCallNesting))
+        return unreadable("invalid call: arrays and objects nest deeper than "
+            + std::to_string(kMaxCallNesting) + " levels");
     Json message = Json::parse(text, nullptr, false);
-    if (message.is_discarded() && starts_with_token(text, token)) {
-        BridgeRequest unreadable;
-        unreadable.unreadable = "the call's arguments are not valid Unicode text";
-        return unreadable;
-    }
+    if (message.is_discarded())
+        return unreadable("the call's arguments are not valid Unicode text");
     if (!message.is_object())
         return std::nullopt;
     auto sent = message.find("token");

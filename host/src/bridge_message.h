@@ -19,7 +19,8 @@ struct BridgeRequest {
     std::string key;
     Json args;
     // Set when the call carries the run's token but its text cannot be read (for instance a lone
-    // UTF-16 surrogate in a string): the caller answers with this error instead of a result.
+    // UTF-16 surrogate in a string, or arrays nested past the bridge's limit): the caller answers
+    // with this error instead of a result.
     std::optional<std::string> unreadable;
 };
 

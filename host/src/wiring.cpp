@@ -26,11 +26,17 @@
 namespace pirm {
 namespace {
 
+// What the shell's services give the host's: the resource table, where the host's services keep
+// what the page holds open, and the event listeners of the pages.
+struct ShellParts {
+    ResourceTable& resources;
+    EventService& event_listeners;
+};
+
 // The shell's own services, which come first: path, event, window, webview, app, resources,
 // image. The program has no menu and no tray, so it registers no service for either group:
 // their granted keys are answered "Command {command} not found".
-// Answers the resource table, where the host's services keep what the page holds open.
-ResourceTable& register_shell_services(ServiceList& services, EventSink& events, Platform& platform)
+ShellParts register_shell_services(ServiceList& services, EventSink& events, Platform& platform)
 {
     ShellPorts ports = platform.shell_ports();
     services.add(std::make_unique<PathService>());
@@ -42,8 +48,6 @@ ResourceTable& register_shell_services(ServiceList& services, EventSink& events,
     EventService& event_listeners = *event_service;
     events = [&event_listeners](
                  std::string_view event, const Json& payload) { event_listeners.emit(event, payload); };
-    platform.watch_pages(
-        [&event_listeners](std::string_view window) { event_listeners.forget_window(window); });
     services.add(std::move(event_service));
 
     services.add(std::make_unique<WindowService>(ports.windows));
@@ -53,18 +57,21 @@ ResourceTable& register_shell_services(ServiceList& services, EventSink& events,
     ResourceTable& table = resources->table();
     services.add(std::move(resources));
     services.add(std::make_unique<ImageService>(table, ports.images));
-    return table;
+    return {table, event_listeners};
 }
 
 // The host's services, after the shell's, in this order: fs, sql (with the migration list under
 // "sqlite:app.db", migrated while the web view starts), opener, single-instance, deep-link, and the
 // credential store, which keeps the cloud sign-in. The hook registers the deep-link schemes.
-void register_host_services(
+// Answers the SQL service.
+sql::SqlService& register_host_services(
     ServiceList& services, ResourceTable& resources, StartupHook& hook, Platform& platform)
 {
     services.add(std::make_unique<FsService>(resources));
-    services.add(std::make_unique<sql::SqlService>(
-        sql::MigrationLists{{"sqlite:app.db", load_migrations()}}, sql::PoolOptions{}, true));
+    auto sql_service = std::make_unique<sql::SqlService>(
+        sql::MigrationLists{{"sqlite:app.db", load_migrations()}}, sql::PoolOptions{}, true);
+    sql::SqlService& sql = *sql_service;
+    services.add(std::move(sql_service));
     auto opener = std::make_unique<OpenerService>(platform.shell_ports().launcher);
     platform.add_page_script(std::string(opener->page_script()));
     services.add(std::move(opener));
@@ -82,6 +89,7 @@ void register_host_services(
         start_up_hook(*links, host, std::cerr);
         return Result<>();
     };
+    return sql;
 }
 
 // Every call is checked against the context's permission manifest and goes to the service of
@@ -102,8 +110,14 @@ StartupPlan wire(Platform& platform, const GoogleSettings& google)
     // The page talks to the drive itself; nothing else on the network is its business.
     platform.add_page_script(google_settings_script(google));
     platform.limit_network({google.api_host});
-    ResourceTable& resources = register_shell_services(plan.services, plan.events, platform);
-    register_host_services(plan.services, resources, plan.hook, platform);
+    ShellParts shell = register_shell_services(plan.services, plan.events, platform);
+    sql::SqlService& sql = register_host_services(plan.services, shell.resources, plan.hook, platform);
+    // A page that went away leaves its listeners and its running statements to nobody: the next
+    // page's writes must not wait behind them.
+    platform.watch_pages([&events = shell.event_listeners, &sql](std::string_view window) {
+        events.forget_window(window);
+        sql.interrupt_all();
+    });
     plan.calls = &check_and_route;
     return plan;
 }

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(Z85, EncodesGroupsOfFourBytes)
@@ -67,6 +71,71 @@ TEST(BridgeMessage, AnUnreadableCallWithTheRunsTokenIsAnsweredWithAnError)
              R"({"key":"k","token":"0123456789abcdefghij","args":["\ud800"]})",
          })
         EXPECT_FALSE(pirm::read_bridge_message(dropped, token).has_value()) << dropped;
+}
+
+// Arrays or objects nested `depth` levels: [[[...]]] or {"a":{"a":...1}}.
+std::string nested(std::size_t depth, bool objects)
+{
+    if (objects) {
+        std::string text;
+        text.reserve(depth * 6 + 1);
+        for (std::size_t i = 0; i < depth; ++i)
+            text += R"({"a":)";
+        return text + "1" + std::string(depth, '}');
+    }
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+TEST(BridgeMessage, DeepNestingIsRefusedBeforeTheCallIsRead)
+{
+    const std::string token = "0123456789abcdefghij";
+    const std::string lead = R"({"token":"0123456789abcdefghij",)";
+    // Where the deep member stands: before or after other members, in each member of a call.
+    const std::vector<std::function<std::string(const std::string&)>> shapes = {
+        [](const std::string& deep) { return R"({"a":)" + deep + R"(,"b":1})"; },
+        [](const std::string& deep) { return R"({"key":"plugin:sql|select","args":)" + deep + "}"; },
+        [&](const std::string& deep) { return lead + R"("key":)" + deep + R"(,"args":{}})"; },
+        [&](const std::string& deep) { return lead + R"("key":"k","args":)" + deep + "}"; },
+        [&](const std::string& deep) {
+            return lead + R"("key":"plugin:sql|execute","args":{"db":"sqlite:app.db","values":[)" + deep
+                + R"(],"query":"SELECT ?"}})";
+        },
+        [&](const std::string& deep) { return lead + R"("id":)" + deep + R"(,"key":"k"})"; },
+        [&](const std::string& deep) { return R"({"args":)" + deep + R"(,"token":"0123456789abcdefghij"})"; },
+    };
+    for (std::size_t depth : {1'000u, 10'000u, 100'000u, 1'000'000u}) {
+        for (bool objects : {false, true}) {
+            const std::string deep = nested(depth, objects);
+            for (std::size_t i = 0; i < shapes.size(); ++i) {
+                const std::string text = shapes[i](deep);
+                auto call = pirm::read_bridge_message(text, token);
+                const auto where = "shape " + std::to_string(i) + ", depth " + std::to_string(depth)
+                    + (objects ? " of objects" : " of arrays");
+                if (!text.starts_with(lead)) {
+                    EXPECT_FALSE(call.has_value()) << where << ": a call without the token is dropped";
+                    continue;
+                }
+                ASSERT_TRUE(call.has_value()) << where;
+                EXPECT_EQ(call->unreadable, "invalid call: arrays and objects nest deeper than 128 levels")
+                    << where;
+            }
+        }
+    }
+
+    // The limit counts the call's own record: its arguments may nest 127 levels.
+    auto deepest = pirm::read_bridge_message(lead + R"("key":"k","args":)" + nested(127, false) + "}", token);
+    ASSERT_TRUE(deepest.has_value());
+    EXPECT_FALSE(deepest->unreadable.has_value());
+    EXPECT_EQ(deepest->args.dump(), nested(127, false));
+    auto deeper = pirm::read_bridge_message(lead + R"("key":"k","args":)" + nested(128, true) + "}", token);
+    ASSERT_TRUE(deeper.has_value());
+    EXPECT_TRUE(deeper->unreadable.has_value());
+    // Brackets inside strings are text, escaped quotes included.
+    auto quoted = pirm::read_bridge_message(
+        lead + R"("key":"k","args":{"q":")" + std::string(500, '[') + R"(\"[{"}})", token);
+    ASSERT_TRUE(quoted.has_value());
+    EXPECT_FALSE(quoted->unreadable.has_value());
+    EXPECT_EQ(quoted->args["q"], std::string(500, '[') + "\"[{");
 }
 
 TEST(BridgeMessage, RepliesAndCallbacksAreJsonText)

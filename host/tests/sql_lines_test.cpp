@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -129,6 +131,61 @@ TEST(SqlLines, AnswersEachRequestLineByItsId)
 
     EXPECT_EQ(lines.finish(), 0);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "com.user.pirm" / "app.db"));
+}
+
+// Arrays or objects nested `depth` levels: [[[...]]] or {"a":{"a":...1}}.
+std::string nested(std::size_t depth, bool objects)
+{
+    if (!objects) {
+        return std::string(depth, '[') + std::string(depth, ']');
+    }
+    std::string text;
+    text.reserve(depth * 6 + 1);
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += R"({"a":)";
+    }
+    return text + "1" + std::string(depth, '}');
+}
+
+TEST(SqlLines, RefusesDeepNestingWhereverItStandsAndKeepsAnswering)
+{
+    pirm::testing::TempFolder folder;
+    LinesProcess lines(folder.path().string());
+    const std::string select = R"({"db":"sqlite:app.db","query":"SELECT 1 AS one"})";
+    // The deep member before or after the others, in each member of a request.
+    const std::vector<std::function<std::string(const std::string&)>> shapes = {
+        [&](const std::string& deep) {
+            return R"({"id":)" + deep + R"(,"cmd":"select","args":)" + select + "}";
+        },
+        [&](const std::string& deep) {
+            return R"({"cmd":"select","args":)" + select + R"(,"id":)" + deep + "}";
+        },
+        [&](const std::string& deep) { return R"({"id":1,"cmd":)" + deep + R"(,"args":)" + select + "}"; },
+        [&](const std::string& deep) { return R"({"id":1,"args":)" + deep + R"(,"cmd":"select"})"; },
+        [&](const std::string& deep) {
+            return R"({"id":1,"cmd":"select","args":{"db":"sqlite:app.db","values":[)" + deep
+                + R"(],"query":"SELECT ?"}})";
+        },
+        [&](const std::string& deep) { return R"({"a":)" + deep + R"(,"b":1})"; },
+    };
+    ASSERT_EQ(lines.ask(R"({"id":0,"cmd":"load","args":{"db":"sqlite:app.db"}})").dump(),
+        R"({"id":0,"ok":"sqlite:app.db"})");
+    for (std::size_t depth : {1'000u, 10'000u, 100'000u, 1'000'000u}) {
+        for (bool objects : {false, true}) {
+            const std::string deep = nested(depth, objects);
+            for (std::size_t i = 0; i < shapes.size(); ++i) {
+                const auto where = "shape " + std::to_string(i) + ", depth " + std::to_string(depth)
+                    + (objects ? " of objects" : " of arrays");
+                EXPECT_EQ(lines.ask(shapes[i](deep)).dump(),
+                    R"({"id":null,"error":"invalid request: arrays and objects nest deeper than 67 levels"})")
+                    << where;
+                ASSERT_EQ(lines.ask(R"({"id":2,"cmd":"select","args":)" + select + "}").dump(),
+                    R"({"id":2,"ok":[{"one":1}]})")
+                    << "still answering after " << where;
+            }
+        }
+    }
+    EXPECT_EQ(lines.finish(), 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "services/sql/errors.h"
 #include "services/sql/pool.h"
 #include "tests/support/sql_gate.h"
+#include "tests/support/sql_spinner.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,39 @@ TEST_F(SqlPool, ReportsAConnectionThatCannotOpen)
     EXPECT_EQ(
         opened.error().message, "error returned from database: (code: 14) unable to open database file");
     EXPECT_EQ(connections.stats().open, 0u);
+}
+
+// A job counts as running from the moment a connection is handed to it, even while that
+// connection is still opening; the jobs still waiting for one run as usual afterwards.
+TEST_F(SqlPool, InterruptingReachesAJobWhoseConnectionIsStillOpening)
+{
+    pirm::testing::Spinner spinner;
+    std::promise<void> opening;
+    std::promise<void> let_open;
+    std::shared_future<void> may_open = let_open.get_future().share();
+    PoolOptions options;
+    options.max_connections = 1;
+    options.connection.on_open = [&, may_open](sqlite3* db) {
+        spinner.install(db);
+        opening.set_value();
+        may_open.wait();
+    };
+    Pool connections(path_, options);
+    struct Release { // before the pool closes, whatever the test found
+        pirm::testing::Spinner& spinner;
+        ~Release() { spinner.release(); }
+    } release{spinner};
+
+    connections.run(outcomes_.job("endless", pirm::testing::Spinner::kEndless));
+    connections.run(outcomes_.job("waiting", "SELECT 2 AS n"));
+    opening.get_future().wait();
+    connections.interrupt_running();
+    let_open.set_value();
+
+    const auto endless = outcomes_.of("endless");
+    ASSERT_FALSE(endless);
+    EXPECT_EQ(endless.error().message, "error returned from database: (code: 9) interrupted");
+    EXPECT_EQ(outcomes_.of("waiting").value_or("refused").dump(), R"([{"n":2}])");
 }
 
 } // namespace

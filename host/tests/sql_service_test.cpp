@@ -6,6 +6,7 @@
 #include "services/sql/statement_guard.h"
 #include "tests/support/loop_host.h"
 #include "tests/support/sql_gate.h"
+#include "tests/support/sql_spinner.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,6 +34,8 @@ const Json kApp = "sqlite:app.db";
 class SqlServiceTest : public ::testing::Test {
 protected:
     SqlServiceTest() { start(folder_.path().string()); }
+    // A statement left spinning ends, so that the service's exit cannot hold the test's end.
+    ~SqlServiceTest() override { spinner_.release(); }
 
     void start(const std::string& data_home, bool migrate_ahead = false)
     {
@@ -40,7 +44,10 @@ protected:
         folders.data_home = data_home;
         host_ = std::make_unique<pirm::testing::LoopHost>(folders);
         pirm::sql::PoolOptions options;
-        options.connection.on_open = [this](sqlite3* db) { gate_.install(db); };
+        options.connection.on_open = [this](sqlite3* db) {
+            gate_.install(db);
+            spinner_.install(db);
+        };
         service_ = std::make_unique<SqlService>(
             pirm::sql::MigrationLists{{"sqlite:app.db", pirm::load_migrations()}}, options, migrate_ahead);
         ASSERT_TRUE(service_->init(Json::object(), *host_));
@@ -86,6 +93,7 @@ protected:
 
     pirm::testing::TempFolder folder_;
     pirm::testing::Gate gate_;
+    pirm::testing::Spinner spinner_;
     std::unique_ptr<pirm::testing::LoopHost> host_;
     std::unique_ptr<SqlService> service_;
 };
@@ -573,6 +581,161 @@ TEST_F(SqlServiceTest, ASecondLoadLetsTheCallsOnTheReplacedPoolFinish)
     EXPECT_TRUE(*write) << write->error().message;
     EXPECT_EQ(loaded->value_or("refused"), kApp);
     EXPECT_EQ(select("SELECT count(*) AS n FROM t").dump(), R"([{"n":0}])") << "served by the new pool";
+}
+
+struct SettingCase {
+    std::string query;
+    const char* name; // as the statement spells it
+};
+
+// The host sets its connections up (foreign keys enforced); the page can read those settings but
+// change none, so an account deleted afterwards still takes its transactions with it.
+TEST_F(SqlServiceTest, ThePageReadsTheConnectionsSettingsButChangesNone)
+{
+    ok("load", {{"db", kApp}});
+    const std::vector<SettingCase> cases = {
+        {"PRAGMA foreign_keys = OFF", "foreign_keys"},
+        {"pragma foreign_keys(0)", "foreign_keys"},
+        {"PRAGMA main.foreign_keys = false", "foreign_keys"},
+        {"/* off */ PrAgMa \"main\" . FOREIGN_KEYS\n=\t'no' -- now", "FOREIGN_KEYS"},
+        {"PRAGMA query_only = 1", "query_only"},
+        {"pragma query_only(true)", "query_only"},
+        {"PRAGMA cache_size = 1", "cache_size"},
+        {"pragma main.cache_size(-1)", "cache_size"},
+        {"PRAGMA recursive_triggers = ON", "recursive_triggers"},
+        {"pragma recursive_triggers(1)", "recursive_triggers"},
+        {"PRAGMA defer_foreign_keys = 1", "defer_foreign_keys"},
+        {"pragma defer_foreign_keys(yes)", "defer_foreign_keys"},
+        {"PRAGMA ignore_check_constraints = 1", "ignore_check_constraints"},
+        {"pragma ignore_check_constraints(1)", "ignore_check_constraints"},
+        {"PRAGMA case_sensitive_like = 1", "case_sensitive_like"},
+        {"pragma case_sensitive_like(1)", "case_sensitive_like"},
+        {"PRAGMA trusted_schema = 1", "trusted_schema"},
+        {"pragma trusted_schema(1)", "trusted_schema"},
+        {"PRAGMA busy_timeout = 0", "busy_timeout"},
+        {"PRAGMA temp_store = MEMORY", "temp_store"},
+        {"pragma wal_checkpoint(TRUNCATE)", "wal_checkpoint"},
+        // Settings of the whole process: last, as an accepted one would starve what follows.
+        {"PRAGMA soft_heap_limit = 100000", "soft_heap_limit"},
+        {"pragma soft_heap_limit(1)", "soft_heap_limit"},
+        {"PRAGMA hard_heap_limit = 100000", "hard_heap_limit"},
+        {"pragma hard_heap_limit(100000)", "hard_heap_limit"},
+    };
+    for (const auto& c : cases) {
+        const std::string refused = "pragma " + std::string(c.name)
+            + " may not be changed: it is a setting of the program's connections";
+        for (const char* command : {"execute", "select"}) {
+            EXPECT_EQ(error(command, {{"db", kApp}, {"query", c.query}, {"values", Json::array()}}), refused)
+                << command << " " << c.query;
+        }
+        EXPECT_EQ(
+            error("batch", {{"db", kApp}, {"statements", {{{"query", c.query}}}}}), "statement 0: " + refused)
+            << c.query;
+    }
+
+    // Reading stays open, the settings' values and what a pragma reads with an argument alike.
+    EXPECT_EQ(select("PRAGMA foreign_keys").dump(), R"([{"foreign_keys":1}])");
+    EXPECT_EQ(select("pragma main.query_only").dump(), R"([{"query_only":0}])");
+    EXPECT_EQ(select("PRAGMA hard_heap_limit").dump(), R"([{"hard_heap_limit":0}])");
+    EXPECT_EQ(select("PRAGMA soft_heap_limit").dump(), R"([{"soft_heap_limit":0}])");
+    EXPECT_EQ(select("PRAGMA recursive_triggers").dump(), R"([{"recursive_triggers":0}])");
+    EXPECT_EQ(select("SELECT foreign_keys FROM pragma_foreign_keys").dump(), R"([{"foreign_keys":1}])");
+    EXPECT_EQ(select("SELECT name FROM pragma_table_info('accounts') ORDER BY cid").dump(),
+        R"([{"name":"id"},{"name":"name"},{"name":"currency"}])");
+    EXPECT_EQ(select("PRAGMA table_info(accounts)").size(), 3u);
+    EXPECT_EQ(select("PRAGMA main.table_xinfo = 'accounts'").size(), 3u);
+    EXPECT_EQ(select("PRAGMA index_list(transactions)").size(), 2u);
+    EXPECT_EQ(select("PRAGMA index_info(transactions_date_order_unique)").size(), 2u);
+    EXPECT_EQ(select("PRAGMA index_xinfo(transactions_date_order_unique)").size(), 3u);
+    EXPECT_EQ(select("PRAGMA foreign_key_list(transactions)").size(), 3u);
+    EXPECT_EQ(select("PRAGMA integrity_check(5)").dump(), R"([{"integrity_check":"ok"}])");
+    EXPECT_EQ(select("PRAGMA quick_check(accounts)").dump(), R"([{"quick_check":"ok"}])");
+    EXPECT_EQ(select("PRAGMA table_list(accounts)").size(), 1u);
+
+    // An account deleted after all of them still takes its transactions.
+    const Json inserted = ok("batch",
+        {{"db", kApp},
+            {"statements",
+                {{{"query", "INSERT INTO accounts VALUES ('a1', 'Main', 'EUR')"}},
+                    {{"query",
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                        "INSERT INTO transactions (id, title, date, amount, balance, \"order\", account_id) "
+                        "SELECT 't' || i, 'Rent', i, -1, -i, i, 'a1' FROM n"}}}}});
+    EXPECT_EQ(inserted[1][0], 100);
+    execute("DELETE FROM accounts WHERE id = 'a1'");
+    EXPECT_EQ(select("SELECT count(*) AS n FROM transactions").dump(), R"([{"n":0}])");
+    EXPECT_EQ(select("PRAGMA foreign_key_check").dump(), "[]");
+}
+
+// A page that went away leaves statements that answer nobody: interrupting them lets the writes
+// queued behind them run.
+TEST_F(SqlServiceTest, InterruptingEndsTheRunningStatementsAndTheQueuedWritesRun)
+{
+    ok("load", {{"db", kApp}});
+    execute("CREATE TABLE t (a)");
+    const std::string endless = pirm::testing::Spinner::kEndless;
+    std::optional<Result<Json>> batch, read, queued;
+    invoke("batch",
+        {{"db", kApp}, {"statements", {{{"query", "INSERT INTO t VALUES (1)"}}, {{"query", endless}}}}},
+        batch);
+    invoke("select", {{"db", kApp}, {"query", endless}}, read);
+    ASSERT_TRUE(spinner_.wait_started(2));
+    invoke("execute", {{"db", kApp}, {"query", "INSERT INTO t VALUES (2)"}}, queued);
+
+    service_->interrupt_all();
+    ASSERT_TRUE(host_->run_until([&] { return batch && read && queued; }, std::chrono::minutes(1)));
+    EXPECT_EQ(batch->error().message, "statement 1: error returned from database: (code: 9) interrupted");
+    EXPECT_EQ(read->error().message, "error returned from database: (code: 9) interrupted");
+    EXPECT_EQ(queued->value_or("refused")[0], 1) << "the queued write ran";
+    EXPECT_EQ(select("SELECT a FROM t").dump(), R"([{"a":2}])") << "the interrupted batch left nothing";
+    EXPECT_EQ(select("SELECT 1 AS one").dump(), R"([{"one":1}])") << "the connections serve again";
+}
+
+// Closing a database, or the program, never waits for a statement that does not end: the
+// statements are interrupted, and the calls still waiting for a connection are refused.
+TEST_F(SqlServiceTest, ClosingAndExitingInterruptTheStatementsThatRun)
+{
+    ok("load", {{"db", kApp}});
+    const std::string endless = pirm::testing::Spinner::kEndless;
+    constexpr std::size_t kConnections = 10;
+    std::vector<std::optional<Result<Json>>> reads(kConnections + 2);
+    for (auto& read : reads) {
+        invoke("select", {{"db", kApp}, {"query", endless}}, read);
+    }
+    ASSERT_TRUE(spinner_.wait_started(kConnections));
+    std::optional<Result<Json>> closed;
+    invoke("close", {{"db", kApp}}, closed);
+    const auto all = [](const auto& answers) {
+        return std::all_of(answers.begin(), answers.end(), [](const auto& a) { return a.has_value(); });
+    };
+    ASSERT_TRUE(host_->run_until([&] { return closed && all(reads); }, std::chrono::minutes(1)));
+    EXPECT_EQ(closed->value_or("refused"), true);
+    std::size_t interrupted = 0;
+    for (const auto& read : reads) {
+        ASSERT_FALSE(*read);
+        if (read->error().message == "error returned from database: (code: 9) interrupted") {
+            ++interrupted;
+        } else {
+            EXPECT_EQ(read->error().message, pirm::sql::kPoolClosed);
+        }
+    }
+    EXPECT_EQ(interrupted, kConnections);
+
+    // At exit, also on a pool that a second load replaced and that still finishes its jobs.
+    ok("load", {{"db", kApp}});
+    std::optional<Result<Json>> batch, queued, reloaded;
+    invoke("batch", {{"db", kApp}, {"statements", {{{"query", endless}}}}}, batch);
+    ASSERT_TRUE(spinner_.wait_started(kConnections + 1));
+    invoke("execute", {{"db", kApp}, {"query", "CREATE TABLE t (a)"}}, queued);
+    invoke("load", {{"db", kApp}}, reloaded);
+    auto exiting = std::async(std::launch::async, [this] { service_->on_exit(); });
+    const bool ended = exiting.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    spinner_.release(); // whatever was not interrupted ends, so that the test ends either way
+    exiting.get();
+    EXPECT_TRUE(ended) << "the exit waited for a statement";
+    ASSERT_TRUE(host_->run_until([&] { return batch && queued && reloaded; }, std::chrono::minutes(1)));
+    EXPECT_EQ(batch->error().message, "statement 0: error returned from database: (code: 9) interrupted");
+    EXPECT_EQ(queued->error().message, pirm::sql::kPoolClosed);
 }
 
 } // namespace

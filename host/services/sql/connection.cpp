@@ -34,6 +34,10 @@ private:
     sqlite3_stmt* statement_;
 };
 
+// How many of SQLite's virtual machine steps a statement runs between two looks at the
+// connection's interrupt: often enough to end at once, seldom enough to cost nothing.
+constexpr int kStepsBetweenInterruptChecks = 1000;
+
 bool only_blanks(std::string_view text)
 {
     return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
@@ -97,6 +101,10 @@ Result<std::unique_ptr<Connection>> Connection::open(
     sqlite3_busy_timeout(db, static_cast<int>(settings.busy_timeout.count()));
     sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, settings.max_variables);
     sqlite3_set_authorizer(db, &Connection::authorize, connection.get());
+    // sqlite3_interrupt alone ends only the statements running at the moment of the call; the
+    // handler also ends a caller's statement that starts while the interrupt holds.
+    sqlite3_progress_handler(
+        db, kStepsBetweenInterruptChecks, &Connection::check_interrupt, connection.get());
     // Defensive mode keeps statements from corrupting the file (writable_schema and the like).
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
@@ -123,6 +131,23 @@ int Connection::authorize(
         return SQLITE_DENY;
     }
     return SQLITE_OK;
+}
+
+int Connection::check_interrupt(void* self)
+{
+    auto* connection = static_cast<Connection*>(self);
+    return connection->interrupted_.load() && !connection->trusted_ ? 1 : 0;
+}
+
+void Connection::interrupt()
+{
+    interrupted_ = true;
+    sqlite3_interrupt(db_);
+}
+
+void Connection::clear_interrupt()
+{
+    interrupted_ = false;
 }
 
 std::string Connection::last_error()

@@ -3,6 +3,7 @@
 #include "services/service.h"
 #include "services/sql/statement_cache.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +72,14 @@ public:
     // of an earlier caller is left open on it.
     bool ping() const;
 
+    // Ends the caller's statement running on the connection as soon as SQLite can, and fails every
+    // caller's statement that starts afterwards ("interrupted"), until clear_interrupt(); the host's
+    // own statements that start afterwards (rolling back, for one) still run. Callable from any
+    // thread while the connection is open.
+    void interrupt();
+    // Lets callers' statements run again; for the thread that uses the connection, between callers.
+    void clear_interrupt();
+
     sqlite3* handle() const { return db_; }
 
 private:
@@ -80,6 +89,8 @@ private:
 
     static int authorize(
         void* self, int action, const char* first, const char* second, const char*, const char*);
+    // SQLite's progress handler: a statement ends as interrupted when it answers non-zero.
+    static int check_interrupt(void* self);
     // Runs the statement and appends its answer's JSON text to `out`.
     Result<> run(const std::string& query, const Json& values, Answer answer, std::string& out);
     Result<> write_rows(sqlite3_stmt* statement, std::string& out);
@@ -94,7 +105,8 @@ private:
 
     sqlite3* db_;
     StatementCache cache_;
-    bool trusted_ = false;               // set while the host's own statements run
+    bool trusted_ = false; // set while the host's own statements run
+    std::atomic<bool> interrupted_ = false;
     std::optional<std::string> refusal_; // why the authorizer refused the last statement
 };
 

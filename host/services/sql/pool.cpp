@@ -97,11 +97,16 @@ void Pool::finish_write()
     acquire(lock, std::move(next));
 }
 
-void Pool::close()
+void Pool::close(Running running)
 {
     std::deque<Waiter> waiting;
     {
         std::unique_lock lock(mutex_);
+        if (running == Running::interrupt && !close_finished_) {
+            // Also when an earlier call is closing: it may be waiting for these statements.
+            interrupting_ = true;
+            interrupt_running_locked();
+        }
         if (closed_) {
             closing_.wait(lock, [this] { return close_finished_; });
             return;
@@ -129,6 +134,26 @@ void Pool::close()
     std::lock_guard lock(mutex_);
     close_finished_ = true;
     closing_.notify_all(); // under the lock: a caller that waited may destroy the pool at once
+}
+
+void Pool::interrupt_running()
+{
+    std::lock_guard lock(mutex_);
+    interrupt_running_locked();
+}
+
+// A slot that is not idle holds a job, which may not have started yet (its connection opening).
+void Pool::interrupt_running_locked()
+{
+    for (const auto& [slot, owned] : slots_) {
+        if (std::find(idle_.begin(), idle_.end(), slot) != idle_.end()) {
+            continue;
+        }
+        slot->interrupt = true;
+        if (slot->running) {
+            slot->connection->interrupt();
+        }
+    }
 }
 
 void Pool::close_after_pending()
@@ -234,6 +259,15 @@ void Pool::open_then_use(Slot* slot, Job job)
 
 void Pool::use(Slot* slot, Job& job)
 {
+    {
+        std::lock_guard lock(mutex_);
+        slot->running = true;
+        if (interrupting_ || slot->interrupt) {
+            slot->connection->interrupt();
+        } else {
+            slot->connection->clear_interrupt(); // an interrupt of the job before ended with it
+        }
+    }
     AfterRelease after;
     try {
         after = job(slot->connection.get());
@@ -263,6 +297,8 @@ void Pool::release(Slot* slot)
     Job handed;
     {
         std::lock_guard lock(mutex_);
+        slot->running = false;
+        slot->interrupt = false;
         const auto now = Clock::now();
         const auto retires = slot->opened + options_.max_lifetime;
         if (closed_ || now >= retires) {
@@ -291,11 +327,14 @@ void Pool::replace(Slot* slot, Job job)
     bool closed = false;
     {
         std::lock_guard lock(mutex_);
+        const bool interrupt = slot->interrupt; // the job stays the one it was
         retire_locked(slot);
         closed = closed_;
         if (!closed) {
             fresh = add_slot_locked();
-            if (fresh == nullptr) {
+            if (fresh != nullptr) {
+                fresh->interrupt = interrupt;
+            } else {
                 waiters_.push_front(Waiter{Clock::now() + options_.acquire_timeout, std::move(job)});
                 wake_reaper_locked(waiters_.front().deadline);
                 return;

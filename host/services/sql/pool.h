@@ -62,9 +62,16 @@ public:
     // done); returns without waiting for it.
     void run(Job job, Access access = Access::read);
 
-    // Refuses new jobs and waiting callers, lets running jobs finish, and returns once every
-    // connection is closed. Later calls return once the first one has finished.
-    void close();
+    enum class Running { finish, interrupt };
+
+    // Refuses new jobs and waiting callers, lets running jobs finish (or interrupts their
+    // statements, which then fail), and returns once every connection is closed. Later calls
+    // return once the first one has finished.
+    void close(Running running = Running::finish);
+
+    // Interrupts the jobs that hold a connection now, running or about to start on it; the jobs
+    // still waiting for a connection or for the writers before them run as usual.
+    void interrupt_running();
 
     // Closes the pool once every job handed to it so far has finished: for a pool that nobody
     // can hand new jobs any more.
@@ -78,7 +85,13 @@ private:
 
     struct Slot {
         WorkQueue thread{1};
-        std::unique_ptr<Connection> connection; // touched only on the slot's thread
+        // Touched only on the slot's thread, but for interrupting it under the pool's lock while
+        // a job runs on it.
+        std::unique_ptr<Connection> connection;
+        // Under the pool's lock: a job uses the connection; the job handed to the slot is to be
+        // interrupted.
+        bool running = false;
+        bool interrupt = false;
         Clock::time_point opened;
         Clock::time_point idle_since;
     };
@@ -102,6 +115,7 @@ private:
     void retire_locked(Slot* slot);
     Start start_for_waiter_locked();
     void wake_reaper_locked(Clock::time_point when);
+    void interrupt_running_locked();
 
     void hand_out(Slot* slot, Job job);
     void open_then_use(Slot* slot, Job job);
@@ -127,6 +141,7 @@ private:
     std::vector<std::unique_ptr<Slot>> retired_; // their threads are stopped by the reaper
     Clock::time_point reaper_due_ = Clock::time_point::max();
     bool closed_ = false;
+    bool interrupting_ = false; // closing: every job that still starts is interrupted at once
     bool reaper_stopping_ = false;
     bool close_finished_ = false;
     std::thread reaper_;

@@ -100,18 +100,46 @@ void SqlService::invoke(Invocation call)
     }
 }
 
+// Exiting never waits for a statement to end: the pools are closed first, interrupting what runs,
+// so that a task waiting for a pool (a close, a load replacing it) is free to end too.
 void SqlService::on_exit()
 {
-    tasks_.stop_and_join();
-    std::map<std::string, std::shared_ptr<Pool>> pools;
+    std::vector<std::shared_ptr<Pool>> pools;
     {
         std::unique_lock lock(pools_mutex_);
         exited_ = true;
-        pools = pools_;
+        pools = every_pool_locked();
     }
-    for (auto& [url, pool] : pools) {
-        pool->close();
+    for (auto& pool : pools) {
+        pool->close(Pool::Running::interrupt);
     }
+    tasks_.stop_and_join();
+}
+
+void SqlService::interrupt_all()
+{
+    std::vector<std::shared_ptr<Pool>> pools;
+    {
+        std::shared_lock lock(pools_mutex_);
+        pools = every_pool_locked();
+    }
+    for (auto& pool : pools) {
+        pool->interrupt_running();
+    }
+}
+
+std::vector<std::shared_ptr<Pool>> SqlService::every_pool_locked() const
+{
+    std::vector<std::shared_ptr<Pool>> pools;
+    for (const auto& [url, pool] : pools_) {
+        pools.push_back(pool);
+    }
+    for (const auto& replaced : replaced_) {
+        if (auto pool = replaced.lock()) {
+            pools.push_back(std::move(pool));
+        }
+    }
+    return pools;
 }
 
 void SqlService::answer(const Reply& reply, Result<Json> result)
@@ -175,6 +203,10 @@ Result<Json> SqlService::load(const Json& args)
             return fail(std::string(kPoolClosed));
         }
         replaced = std::exchange(pools_[*url], pool);
+        std::erase_if(replaced_, [](const std::weak_ptr<Pool>& earlier) { return earlier.expired(); });
+        if (replaced) {
+            replaced_.push_back(replaced);
+        }
     }
     if (replaced) {
         // Calls that found the replaced pool have handed it their jobs: they finish first.
@@ -289,8 +321,9 @@ Result<Json> SqlService::close(const Json& args)
             }
         }
     }
+    // The page closing its database has no use for the statements it left running.
     for (auto& pool : closing) {
-        pool->close();
+        pool->close(Pool::Running::interrupt);
     }
     return true;
 }

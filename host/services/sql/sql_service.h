@@ -41,8 +41,14 @@ public:
     Result<> init(const Json& config, ServiceHost& host) override;
     bool has_command(std::string_view command) const override;
     void invoke(Invocation call) override;
-    // Closes every pool and waits until their connections are closed.
+    // Closes every pool, interrupting the statements still running, and waits until their
+    // connections are closed.
     void on_exit() override;
+
+    // Interrupts the calls that hold a connection now, on every pool: for a page that went away,
+    // whose statements answer nobody and must not hold the next page's. The calls waiting behind
+    // them (a write queued behind a long one) then run. Returns without waiting.
+    void interrupt_all();
 
 private:
     void run_command(Invocation& call);
@@ -55,6 +61,8 @@ private:
     Result<> open_and_migrate(const std::string& url, Pool& pool);
     void run_statements(Invocation& call);
     Result<Json> close(const Json& args);
+    // The pools in the table and those a load replaced that are still finishing their jobs.
+    std::vector<std::shared_ptr<Pool>> every_pool_locked() const;
 
     ServiceHost* host_ = nullptr;
     Folders folders_;
@@ -68,6 +76,7 @@ private:
 
     std::shared_mutex pools_mutex_;
     std::map<std::string, std::shared_ptr<Pool>> pools_;
+    std::vector<std::weak_ptr<Pool>> replaced_; // alive while their load waits for their jobs
     bool exited_ = false;
 
     WorkQueue tasks_;

@@ -2,6 +2,7 @@
 // service: each request line {"id", "cmd", "args"} gets one answer line {"id", "ok"} or
 // {"id", "error"}, possibly out of order. Databases live under $XDG_DATA_HOME/com.user.pirm.
 #include "migrations/migration.h"
+#include "services/json_depth.h"
 #include "services/sql/command_args.h"
 #include "services/sql/sql_service.h"
 #include "tests/support/loop_host.h"
@@ -63,17 +64,17 @@ public:
         if (text.find_first_not_of(" \t\r") == std::string::npos) {
             return;
         }
-        const Json request = Json::parse(text, nullptr, false);
-        if (request.is_discarded() || !request.is_object()) {
-            write_answer(nullptr, pirm::fail("invalid request: expected one JSON object a line"));
-            return;
-        }
-        // Copying or writing a value walks it recursively: refuse nesting beyond what a call
-        // of the service may hold (the request, its arguments and their values) first.
-        if (pirm::sql::nested_deeper_than(request, kMaxRequestNesting)) {
+        // Reading, copying or writing a value walks it recursively: nesting beyond what a call of
+        // the service may hold (the request, its arguments and their values) is refused unread.
+        if (pirm::json_text_nests_deeper_than(text, kMaxRequestNesting)) {
             write_answer(nullptr,
                 pirm::fail("invalid request: arrays and objects nest deeper than "
                     + std::to_string(kMaxRequestNesting) + " levels"));
+            return;
+        }
+        const Json request = Json::parse(text, nullptr, false);
+        if (request.is_discarded() || !request.is_object()) {
+            write_answer(nullptr, pirm::fail("invalid request: expected one JSON object a line"));
             return;
         }
         const Json id = request.value("id", Json());
