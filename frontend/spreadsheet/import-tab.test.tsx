@@ -155,7 +155,7 @@ describeWithSqlService("the import tab", () => {
         {
           title: "Bread",
           date: DAY,
-          order: 2,
+          order: 1,
           amount: -2.5,
           balance: 97.5,
           categoryId: "food1",
@@ -164,7 +164,7 @@ describeWithSqlService("the import tab", () => {
         {
           title: "Theirs",
           date: DAY,
-          order: 1,
+          order: 0,
           amount: 7,
           balance: 7,
           categoryId: null,
