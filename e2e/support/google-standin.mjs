@@ -13,13 +13,16 @@ export const appOrigin = "pirm-app://localhost";
 /** The end-to-end build of the program, beside the one the suite was given. */
 export const e2eExe = join(dirname(exe), "pirm-e2e");
 
-/** The stand-in's origin, a setting of the build (CMake cache variable PIRM_STANDIN_ORIGIN). */
-export function standinOrigin() {
+/** A setting of the build the suite was given: the value of a CMake cache variable. */
+export function buildSetting(name) {
   const cache = readFileSync(join(dirname(exe), "CMakeCache.txt"), "utf8");
-  const setting = /^PIRM_STANDIN_ORIGIN:STRING=(.*)$/m.exec(cache);
-  if (!setting) throw new Error(`no PIRM_STANDIN_ORIGIN in the build of ${exe}`);
+  const setting = new RegExp(`^${name}:STRING=(.*)$`, "m").exec(cache);
+  if (!setting) throw new Error(`no ${name} in the build of ${exe}`);
   return setting[1];
 }
+
+/** The stand-in's origin, a setting of the build. */
+export const standinOrigin = () => buildSetting("PIRM_STANDIN_ORIGIN");
 
 const readBody = (request) =>
   new Promise((done, fail) => {

@@ -5,13 +5,14 @@ import { test, waitFor } from "../support/harness.mjs";
 import { insertAccount, insertTransaction, select, sql } from "../support/records.mjs";
 import { reach, startOpenServer } from "../support/page-network.mjs";
 import { storedItemLabels } from "../support/secret-service.mjs";
+import { buildSetting } from "../support/google-standin.mjs";
 import {
   openBackupTab,
   signIn,
   startBackupWorld,
   tab,
 } from "../support/backup-world.mjs";
-import { find, press, waitForText, xpath } from "../support/window-ui.mjs";
+import { find, press, startAtStartPage, waitForText, xpath } from "../support/window-ui.mjs";
 
 const tables = ["accounts", "categories", "sub_categories", "transactions", "widgets"];
 
@@ -245,4 +246,16 @@ test("without a Secret Service the tab says the sign-in cannot be kept; the page
   const otherUrl = await startOpenServer(t);
   assert.equal(await reach(page, otherUrl), "blocked");
   assert.equal(await reach(page, `${standin.origin}/drive/v3/files`), "status 401");
+});
+
+test("the build the suite was given offers the sign-in only when it has an OAuth client id and a redirect page", async (t) => {
+  const { page } = await startAtStartPage(t);
+  await openBackupTab(page);
+  const setUp = ["PIRM_GOOGLE_CLIENT_ID", "PIRM_GOOGLE_REDIRECT_PAGE"].every((name) => buildSetting(name) !== "");
+  if (setUp) {
+    await find(page, xpath.button("Sign in via Google"));
+    return;
+  }
+  await waitForText(page, "Signing in to Google Drive is not set up in this build: it needs an OAuth client id and a redirect page set when the program is built.");
+  assert.equal(await page.run(() => document.querySelector("[role=tabpanel] button")), null, "no button to sign in");
 });

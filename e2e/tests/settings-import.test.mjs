@@ -11,6 +11,7 @@ import {
   pressInView,
   reviewConfirm,
   reviewLines,
+  selectLabelled,
   writeSheet,
 } from "../support/import-ui.mjs";
 import {
@@ -109,7 +110,7 @@ for (const timeZone of ["Etc/GMT-2", "Etc/GMT+5"]) {
   });
 }
 
-// Each unreadable file waits out the reader's retries, and the large sheet takes a while to read.
+// The large sheet takes a while to read.
 test("malformed files give a message or a toast and change nothing", { timeout: 480_000 }, async (t) => {
   const { world, page } = await startAtStartPage(t);
   await seedLedger(page);
@@ -128,9 +129,10 @@ test("malformed files give a message or a toast and change nothing", { timeout: 
   await choose(page, "Account", "Cash (EUR)");
   for (const [name, content] of Object.entries(broken)) {
     writeFileSync(join(folder, name), content);
+    // A readable file in between takes the earlier file's message away.
+    await chooseFile(page, good);
+    await find(page, `${selectLabelled("Sheet")}[not(@disabled)]`);
     await chooseFile(page, join(folder, name));
-    // The earlier file's message goes while the new file is read (and retried by the query cache).
-    await find(page, `//*[@aria-label="Reading the workbook"]`);
     await find(page, `//p[normalize-space()="The file could not be read as an xlsx workbook."]`);
     assert.equal(await page.run(() => document.querySelectorAll("label").length), 2, `${name}: no sheet select`);
   }

@@ -1,5 +1,5 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { CircleAlertIcon, LogOutIcon } from "lucide-react";
+import { CircleAlertIcon, InfoIcon, LogOutIcon } from "lucide-react";
 import { useEffect, useMemo, useRef } from "react";
 import { toast } from "sonner";
 import { invoke, listen } from "@/shell/bridge";
@@ -17,7 +17,7 @@ import { signInRecordQueryOptions } from "./backup-queries";
 import { removeStoredToken, writeStoredToken } from "./credential-store";
 import { DriveLogo } from "./drive-logo";
 import { failureMessage } from "./failure-message";
-import { googleSettings } from "./google-settings";
+import { googleSettings, signInIsSetUp } from "./google-settings";
 import {
   newStateValue,
   readSignInAnswer,
@@ -134,8 +134,16 @@ export function BackupTab() {
       )}
       {status === "Signed In" ? (
         <BackupSection record={record} />
-      ) : (
+      ) : signInIsSetUp(googleSettings()) ? (
         <Button onClick={() => void signIn()}>Sign in via Google</Button>
+      ) : (
+        <Alert>
+          <InfoIcon />
+          <AlertDescription>
+            Signing in to Google Drive is not set up in this build: it needs an
+            OAuth client id and a redirect page set when the program is built.
+          </AlertDescription>
+        </Alert>
       )}
     </div>
   );

@@ -27,3 +27,11 @@ export function googleSettings(): GoogleSettings {
   }
   return settings;
 }
+
+/**
+ * Whether this build can sign in: the provider refuses a request without the program's client
+ * id, and its answer reaches the program only through the redirect page.
+ */
+export function signInIsSetUp(settings: GoogleSettings): boolean {
+  return settings.clientId !== "" && settings.redirectPage !== "";
+}

@@ -6,6 +6,10 @@ import {
   startSqlService,
   type SqlService,
 } from "@/storage/testing/sql-service";
+import {
+  ruleBroken,
+  type LedgerRow,
+} from "@/transactions/testing/ledger-model";
 import type { ImportReview } from "./import-review";
 import type { ImportRow } from "./import-row";
 import { importStatements } from "./import-write";
@@ -123,7 +127,8 @@ describeWithSqlService("the import's write", () => {
       "acc",
       createId,
     );
-    expect(statements.length).toBe(3 + 4);
+    // Categories, sub-categories, the deletion closing its gaps in three, and four batches of rows.
+    expect(statements.length).toBe(2 + 3 + 4);
 
     await database.batch(statements);
 
@@ -156,7 +161,7 @@ describeWithSqlService("the import's write", () => {
     ]);
   });
 
-  it("imported again over itself, keeps other accounts' rows of shared days as they were", async () => {
+  it("imported again over itself, closes the gaps its old rows leave before the other accounts' rows of shared days", async () => {
     process.env.TZ = "UTC";
     await store("other", "O1", BASE, 0, 1, 1);
     const rows = [
@@ -171,11 +176,62 @@ describeWithSqlService("the import's write", () => {
     expect(
       (await ledgerOf("acc")).map((row) => [row.title, row.order, row.balance]),
     ).toEqual([
-      ["A", 4, 1],
-      ["B", 5, 3],
+      ["A", 2, 1],
+      ["B", 3, 3],
       ["C", 0, 6],
     ]);
-    expect(await ledgerOf("other")).toEqual(before);
+    // Only their orders close up, in the sequence they had.
+    expect(await ledgerOf("other")).toEqual(
+      before.map((row, i) => ({ ...row, order: i })),
+    );
+  });
+
+  it("imported over days other accounts share, leaves every day numbered 0, 1, 2, … across accounts and every balance summed", async () => {
+    process.env.TZ = "UTC";
+    // Both accounts' ledgers as the rule has them, interleaved on the days they share.
+    const stored: [string, string, number, number, number, number][] = [
+      ["acc", "A1", BASE, 0, 10, 10],
+      ["other", "O1", BASE, 1, 1, 1],
+      ["acc", "A2", BASE, 2, 20, 30],
+      ["other", "O2", BASE + DAY, 0, 2, 3],
+      ["acc", "A3", BASE + DAY, 1, 30, 60],
+      ["other", "O3", BASE + DAY, 2, 3, 6],
+      ["acc", "A4", BASE + 2 * DAY, 0, 40, 100],
+      ["other", "O4", BASE + 3 * DAY, 0, 4, 10],
+    ];
+    for (const row of stored) await store(...row);
+    // Every account's rows in ascending ("date", "order").
+    const everyRow = async () =>
+      (await database.select(
+        'select "title", "account_id" as "accountId", "date", "order", "amount", "balance" from "transactions" order by "date", "order"',
+      )) as unknown as LedgerRow[];
+    expect(ruleBroken(await everyRow())).toBeUndefined();
+
+    // The account's rows as its export holds them, and one more on a day only the other used.
+    const rows = [
+      importRow("A1", BASE, 10),
+      importRow("A2", BASE, 20),
+      importRow("A3", BASE + DAY, 30),
+      importRow("A4", BASE + 2 * DAY, 40),
+      importRow("A5", BASE + 3 * DAY, 50),
+    ];
+    await database.batch(importStatements(reviewOf(rows), "acc", createId));
+
+    const after = await everyRow();
+    expect(ruleBroken(after)).toBeUndefined();
+    expect(
+      after.map((row) => [row.title, row.date, row.order, row.balance]),
+    ).toEqual([
+      ["O1", BASE, 0, 1],
+      ["A1", BASE, 1, 10],
+      ["A2", BASE, 2, 30],
+      ["O2", BASE + DAY, 0, 3],
+      ["O3", BASE + DAY, 1, 6],
+      ["A3", BASE + DAY, 2, 60],
+      ["A4", BASE + 2 * DAY, 0, 100],
+      ["O4", BASE + 3 * DAY, 0, 10],
+      ["A5", BASE + 3 * DAY, 1, 150],
+    ]);
   });
 
   it.each([

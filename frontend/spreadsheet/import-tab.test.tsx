@@ -1,9 +1,22 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import * as ExcelJS from "exceljs";
-import { expect, it } from "vitest";
+import JSZip from "jszip";
+import { expect, it, vi } from "vitest";
 import { appHarness } from "@/shell/testing/app-harness";
 import { describeWithSqlService } from "@/storage/testing/sql-service";
+
+// Every read of a chosen file's workbook, counted.
+const workbookReads = vi.hoisted(() => ({ count: 0 }));
+vi.mock("./import-workbook", async (original) => {
+  const { readWorkbook } = await original<typeof import("./import-workbook")>();
+  return {
+    readWorkbook: (bytes: ArrayBuffer) => {
+      workbookReads.count += 1;
+      return readWorkbook(bytes);
+    },
+  };
+});
 
 const CASH = "cashaccount0000000000001";
 const OTHER = "otheraccount000000000002";
@@ -20,6 +33,47 @@ async function workbookFile(rows: ExcelJS.CellValue[][]): Promise<File> {
 }
 
 const HEADER = ["Title", "Date", "Amount", "Category"];
+
+/** A zip holding a workbook of one sheet, to take apart. */
+async function workbookZip(): Promise<JSZip> {
+  const workbook = new ExcelJS.Workbook();
+  workbook.addWorksheet("Data").addRow(HEADER);
+  return JSZip.loadAsync(await workbook.xlsx.writeBuffer());
+}
+
+const zipped = (zip: JSZip) => zip.generateAsync({ type: "arraybuffer" });
+
+/** Files that yield no sheet, each as the bytes of a file named "data.xlsx". */
+const UNREADABLE: [string, () => Promise<BlobPart>][] = [
+  [
+    "a zip that holds no workbook",
+    () => zipped(new JSZip().file("notes.txt", "Title;Date;Amount")),
+  ],
+  [
+    "a workbook without sheets",
+    async () => {
+      const zip = await workbookZip();
+      const part = zip.file("xl/workbook.xml");
+      if (!part) throw new Error("the workbook has no workbook part");
+      const xml = await part.async("string");
+      return zipped(
+        zip.file(
+          "xl/workbook.xml",
+          xml.replace(/<sheets>.*<\/sheets>/s, "<sheets/>"),
+        ),
+      );
+    },
+  ],
+  [
+    "a workbook missing its sheet part",
+    async () =>
+      zipped((await workbookZip()).remove("xl/worksheets/sheet1.xml")),
+  ],
+  [
+    "a text file",
+    () => Promise.resolve("Title;Date;Amount\nBread;2024-03-15;-2\n"),
+  ],
+];
 
 describeWithSqlService("the import tab", () => {
   const app = appHarness();
@@ -155,7 +209,7 @@ describeWithSqlService("the import tab", () => {
         {
           title: "Bread",
           date: DAY,
-          order: 2,
+          order: 1,
           amount: -2.5,
           balance: 97.5,
           categoryId: "food1",
@@ -164,7 +218,7 @@ describeWithSqlService("the import tab", () => {
         {
           title: "Theirs",
           date: DAY,
-          order: 1,
+          order: 0,
           amount: 7,
           balance: 7,
           categoryId: null,
@@ -227,6 +281,30 @@ describeWithSqlService("the import tab", () => {
     expect(screen.queryByRole("alertdialog")).toBeNull();
     expect(await transactions()).toEqual(before);
   });
+
+  it.each(UNREADABLE)(
+    "says of %s at once that it cannot be read, and writes nothing",
+    async (_, content) => {
+      await seed();
+      await app.render("/settings");
+      await user.click(await screen.findByRole("tab", { name: "Import" }));
+      await choose("Account", "Cash (EUR)");
+      workbookReads.count = 0;
+      await user.upload(
+        screen.getByLabelText("Select an xlsx file"),
+        new File([await content()], "data.xlsx"),
+      );
+      // Waited for longer than a retried read takes, so that a retry shows in the count.
+      await screen.findByText(
+        "The file could not be read as an xlsx workbook.",
+        {},
+        { timeout: 15_000 },
+      );
+      expect(workbookReads.count).toBe(1);
+      expect(screen.queryByRole("combobox", { name: "Sheet" })).toBeNull();
+      expect(app.executed()).toEqual([]);
+    },
+  );
 
   it("offers no mapping for a sheet without headers", async () => {
     await seed();

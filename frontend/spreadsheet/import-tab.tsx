@@ -87,8 +87,10 @@ export function ImportTab() {
     queryKey: [WORKBOOK_KEY, file?.serial],
     queryFn: () => readWorkbook(file?.bytes ?? new ArrayBuffer(0)),
     enabled: file !== undefined,
-    // The bytes never change under a serial: reading them again finds the same workbook.
+    // The bytes never change under a serial: reading them again finds the same workbook, and a
+    // failed read fails again, so it is reported at once rather than retried.
     staleTime: Infinity,
+    retry: false,
   });
 
   const sheet = workbook.data?.worksheets.find(

@@ -104,7 +104,9 @@ describe("the import's statements", () => {
 
   const shape = (statements: ReturnType<typeof importStatements>) =>
     statements.map((statement) => [
-      /^(insert into "\w+"|delete from "\w+")/.exec(statement.query)?.[0],
+      /^(insert into "\w+"|delete from "\w+"|update "\w+")/.exec(
+        statement.query,
+      )?.[0],
       statement.values.length,
       statement.query.split("?").length - 1,
     ]);
@@ -114,7 +116,9 @@ describe("the import's statements", () => {
       "rows only",
       review(1, 0, 0),
       [
+        ['update "transactions"', 3, 3],
         ['delete from "transactions"', 1, 1],
+        ['update "transactions"', 2, 2],
         ['insert into "transactions"', 12, 12],
       ],
     ],
@@ -126,7 +130,9 @@ describe("the import's statements", () => {
         ['insert into "categories"', 3, 3],
         ['insert into "sub_categories"', 8191 * 4, 8191 * 4],
         ['insert into "sub_categories"', 4, 4],
+        ['update "transactions"', 3, 3],
         ['delete from "transactions"', 1, 1],
+        ['update "transactions"', 2, 2],
         ['insert into "transactions"', 2730 * 12, 2730 * 12],
         ['insert into "transactions"', 12, 12],
       ],

@@ -1,8 +1,10 @@
 // The import's one write: the new categories and sub-categories, the deletion of the account's
 // transactions and the insertion of the imported ones, sent together as one all-or-nothing call,
 // so a refused statement leaves the database as it was.
+import { toStatement } from "@/storage/atomic-write";
 import type { SqlStatement } from "@/storage/sql-client";
 import { startOfLocalDay } from "@/transactions/ledger-day";
+import { deleteTransactionsClosingGaps } from "@/transactions/ledger-statements";
 import type { ImportReview } from "./import-review";
 import type { ImportRow } from "./import-row";
 
@@ -86,11 +88,12 @@ function insertSubCategories(review: ImportReview, accountId: string) {
 }
 
 /**
- * Inserts prepared rows. The unique index on ("date", "order") spans every account, so on a day
+ * Inserts prepared rows. Orders number a day's transactions across every account, so on a day
  * other accounts use the imported rows take the orders after theirs: each row's order is its
  * place among the imported rows of its day plus one more than the highest order other accounts
- * hold on that day (0 when they hold none). The account's own rows, earlier batches of this
- * import among them, do not count.
+ * hold on that day (0 when they hold none), which follows their orders without a gap once the
+ * account's old rows have gone and the gaps they left are closed. The account's own rows, earlier
+ * batches of this import among them, do not count.
  */
 const TRANSACTION_ROW = `(${Array.from({ length: 12 }, () => "?").join(", ")})`;
 
@@ -123,10 +126,7 @@ export function importStatements(
   return [
     ...insertCategories(review, accountId),
     ...insertSubCategories(review, accountId),
-    {
-      query: `delete from "transactions" where "account_id" = ?`,
-      values: [accountId],
-    },
+    ...deleteTransactionsClosingGaps(accountId).map(toStatement),
     ...insertTransactions(
       prepareRows(review.transactions, createId),
       accountId,

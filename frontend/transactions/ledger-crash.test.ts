@@ -17,7 +17,7 @@ import {
   valuesOf,
   type LedgerFixture,
 } from "./testing/ledger-fixture";
-import { LedgerModel, type LedgerRow } from "./testing/ledger-model";
+import { LedgerModel, ruleBroken } from "./testing/ledger-model";
 import { seeded } from "./testing/seeded-random";
 
 const KILLS = 110;
@@ -30,23 +30,6 @@ interface Operation {
   after: LedgerModel;
   /** What else changes once it has taken effect. */
   took?: () => void;
-}
-
-/** The rule, checked on the stored rows alone: orders number each day, balances sum each account. */
-function ruleBroken(rows: LedgerRow[]): string | undefined {
-  const sums = new Map<string, number>();
-  let date: number | undefined;
-  let order = 0;
-  for (const row of rows) {
-    order = row.date === date ? order + 1 : 0;
-    date = row.date;
-    if (row.order !== order) return `${row.title} has order ${row.order}`;
-    const balance = (sums.get(row.accountId) ?? 0) + row.amount;
-    sums.set(row.accountId, balance);
-    if (row.balance !== balance)
-      return `${row.title} has balance ${row.balance}`;
-  }
-  return undefined;
 }
 
 describeWithSqlService("ledger killed at random moments", () => {

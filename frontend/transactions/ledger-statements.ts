@@ -109,17 +109,34 @@ export function renumberDaysOf(accountId: string): SQL[] {
 }
 
 /**
- * Deletes the account with everything that belongs to it. The other accounts' transactions on the
- * days it used are numbered afresh around the gaps it leaves, which changes no balance.
+ * Runs `deletion`, which takes every transaction of the account away, and numbers the other
+ * accounts' transactions on the days it used afresh around the gaps it leaves, which changes no
+ * balance.
  */
-export function deleteAccountClosingGaps(accountId: string): SQL[] {
+function deleteClosingGaps(accountId: string, deletion: SQL): SQL[] {
   return [
     parkRenumbered(
       sql`"account_id" <> ${accountId} and "date" in (select "date" from "transactions" where "account_id" = ${accountId})`,
     ),
-    sql`delete from "accounts" where "id" = ${accountId}`,
+    deletion,
     settleParked(),
   ];
+}
+
+/** Deletes the account with everything that belongs to it, closing the gaps it leaves. */
+export function deleteAccountClosingGaps(accountId: string): SQL[] {
+  return deleteClosingGaps(
+    accountId,
+    sql`delete from "accounts" where "id" = ${accountId}`,
+  );
+}
+
+/** Deletes every transaction of the account, closing the gaps they leave. */
+export function deleteTransactionsClosingGaps(accountId: string): SQL[] {
+  return deleteClosingGaps(
+    accountId,
+    sql`delete from "transactions" where "account_id" = ${accountId}`,
+  );
 }
 
 /**

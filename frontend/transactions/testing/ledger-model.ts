@@ -16,6 +16,26 @@ export interface LedgerRow extends ModelTransaction {
   balance: number;
 }
 
+/**
+ * The rule, checked on stored rows alone, given in ascending (date, order) across accounts:
+ * orders number each day from 0 without a gap, balances sum each account. Answers what breaks it.
+ */
+export function ruleBroken(rows: readonly LedgerRow[]): string | undefined {
+  const sums = new Map<string, number>();
+  let date: number | undefined;
+  let order = 0;
+  for (const row of rows) {
+    order = row.date === date ? order + 1 : 0;
+    date = row.date;
+    if (row.order !== order) return `${row.title} has order ${row.order}`;
+    const balance = (sums.get(row.accountId) ?? 0) + row.amount;
+    sums.set(row.accountId, balance);
+    if (row.balance !== balance)
+      return `${row.title} has balance ${row.balance}`;
+  }
+  return undefined;
+}
+
 export class LedgerModel {
   private readonly transactions = new Map<string, ModelTransaction>();
   private readonly days = new Map<number, string[]>();
