@@ -419,6 +419,12 @@ TEST_F(FileService, RefusesEverySpecialFileWithoutWaiting)
     }
     EXPECT_FALSE(fs::exists(downloads / "copy.txt"));
     EXPECT_EQ(contents(downloads / "existing.txt"), "old contents");
+    // Commands that only look at a path answer about a special file without opening it.
+    for (const char* name : {"pipe.txt", "socket.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs_call("exists", in_downloads(name)).value_or(Json()), true);
+        EXPECT_FALSE(fs_call("read_dir", in_downloads(name)).has_value());
+    }
 }
 
 TEST_F(FileService, CopyingAFileOntoItselfKeepsIt)
