@@ -1,4 +1,5 @@
 #include "services/fs/base64.h"
+#include "services/fs/file_handle.h"
 #include "services/fs/fs_service.h"
 #include "services/resources/resources_service.h"
 
@@ -425,6 +426,20 @@ TEST_F(FileService, RefusesEverySpecialFileWithoutWaiting)
         EXPECT_EQ(fs_call("exists", in_downloads(name)).value_or(Json()), true);
         EXPECT_FALSE(fs_call("read_dir", in_downloads(name)).has_value());
     }
+}
+
+// The service opens only real locations, checked a moment before: a link on the way, in any
+// segment, is one put there since, and is not followed.
+TEST_F(FileService, OpensNoFileThroughALink)
+{
+    EXPECT_TRUE(FileHandle::open(outside / "secret.txt", O_RDONLY).has_value());
+    for (const fs::path& path : {downloads / "link_out/secret.txt", downloads / "secret_link"}) {
+        SCOPED_TRACE(path.string());
+        for (const int flags : {O_RDONLY, O_WRONLY, O_WRONLY | O_CREAT | O_TRUNC}) {
+            EXPECT_FALSE(FileHandle::open(path, flags).has_value());
+        }
+    }
+    EXPECT_EQ(contents(outside / "secret.txt"), "secret");
 }
 
 TEST_F(FileService, CopyingAFileOntoItselfKeepsIt)
