@@ -1,4 +1,5 @@
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { crc32, deflateSync } from "node:zlib";
@@ -8,6 +9,13 @@ import { createWorld, test, waitFor, withTimeout } from "../support/harness.mjs"
 test("the page's calls are answered by the services or refused with the host's exact texts", async (t) => {
   const world = await createWorld();
   t.after(() => world.close());
+  // Downloads as xdg-user-dirs sets it when the user's Downloads folder is disabled: the home
+  // folder, with its hidden settings files and a named pipe beside a visible file.
+  const home = world.folders.HOME;
+  writeFileSync(join(world.folders.XDG_CONFIG_HOME, "user-dirs.dirs"), 'XDG_DOWNLOAD_DIR="$HOME/"\n');
+  writeFileSync(join(home, ".profile"), "# profile\n");
+  writeFileSync(join(home, "visible.txt"), "visible");
+  execFileSync("mkfifo", [join(home, "pipe.txt")]);
   const page = await world.drive();
   await page.ready();
 
@@ -69,6 +77,31 @@ test("the page's calls are answered by the services or refused with the host's e
     return window.__PIRM_INTERNALS__.invoke("plugin:app|version");
   });
   assert.equal(afterDeepPosts, "0.1.0");
+
+  // A named pipe is refused at once, hidden files are out of reach, a visible file is read.
+  const files = await page.run(async () => {
+    const downloads = { baseDir: 7 };
+    const calls = [
+      ["plugin:fs|read_text_file", { path: "pipe.txt", options: downloads }],
+      ["plugin:fs|write_text_file", { path: "pipe.txt", data: "x", options: downloads }],
+      ["plugin:fs|read_text_file", { path: ".profile", options: downloads }],
+      ["plugin:fs|write_text_file", { path: ".profile", data: "x", options: { ...downloads, append: true } }],
+      ["plugin:fs|read_text_file", { path: "visible.txt", options: downloads }],
+    ];
+    const answers = [];
+    for (const [key, args] of calls) {
+      answers.push(await window.__PIRM_INTERNALS__.invoke(key, args).then((ok) => ({ ok }), (error) => ({ error })));
+    }
+    return answers;
+  });
+  assert.deepEqual(files, [
+    { error: `cannot open ${join(home, "pipe.txt")}: it is a named pipe, not a regular file` },
+    { error: `cannot open ${join(home, "pipe.txt")}: it is a named pipe, not a regular file` },
+    { error: `forbidden path: ${join(home, ".profile")}` },
+    { error: `forbidden path: ${join(home, ".profile")}` },
+    { ok: "visible" },
+  ]);
+  assert.equal(readFileSync(join(home, ".profile"), "utf8"), "# profile\n");
 
   // An event reaches the page's listener through the bridge's dispatcher, until it unlistens.
   const delivered = await page.run(async () => {

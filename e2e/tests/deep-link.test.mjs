@@ -3,7 +3,7 @@ import { execFile, spawn, spawnSync } from "node:child_process";
 import { copyFileSync, mkdirSync, readFileSync, realpathSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
-import { createWorld, exe, test, waitFor, withTimeout } from "../support/harness.mjs";
+import { createWorld, exe, sleep, test, waitFor, withTimeout } from "../support/harness.mjs";
 
 const signIn = "pirm://auth#access_token=x&expires_in=3599&state=s";
 // A fragment (where the sign-in's token travels) is never written out.
@@ -159,19 +159,48 @@ test("every start registers the running executable as the scheme's handler", asy
   );
 });
 
-test("a launch that finds the lock held but nobody listening runs on its own", async (t) => {
+test("of two launches a few milliseconds apart, one runs with its window and the other hands over", async (t) => {
   const world = await createWorld();
   t.after(() => world.close());
-  // An instance that has taken its lock and not yet opened its socket.
+  const gaps = [0, 0, 1, 2, 3, 4, 5, 6, 8, 10, 15, 20];
+  for (const [index, gap] of gaps.entries()) {
+    // Each pair starts as on a fresh logon: a runtime folder without a lock or a socket.
+    world.env.XDG_RUNTIME_DIR = join(world.root, `runtime-${index}`);
+    mkdirSync(world.env.XDG_RUNTIME_DIR, { mode: 0o700 });
+    const pair = [world.launch()];
+    if (gap > 0) await sleep(gap);
+    pair.push(world.launch());
+    const what = `pair ${index}, ${gap} ms apart`;
+    const first = await withTimeout(
+      Promise.race(pair.map((run, at) => run.exited.then(() => at))),
+      15_000,
+      `one launch of ${what} to hand over and end`,
+    );
+    const [later, running] = [pair[first], pair[1 - first]];
+    assert.deepEqual(await later.exited, { code: 0, signal: null }, `${what}: ${later.stderr}`);
+    assert.equal(later.stdout + later.stderr, "", what);
+    const window = JSON.parse(await world.probe("describe", running.child.pid));
+    assert.equal(window.title, "pirm", what);
+    assert.equal(running.child.exitCode, null, `${what}: the instance runs on`);
+    await waitFor(() => running.stdout.includes("a new app instance was opened with"), 10_000, `${what}: the hand-over`);
+    await world.probe("close", running.child.pid);
+    assert.deepEqual(await withTimeout(running.exited, 15_000, `${what}: the instance to end`), { code: 0, signal: null });
+  }
+});
+
+test("a launch that finds the lock held by an instance that never listens ends with 101 and says why", async (t) => {
+  const world = await createWorld();
+  t.after(() => world.close());
+  // An instance that has taken its lock and never opens its socket.
   const lock = join(world.folders.XDG_RUNTIME_DIR, "com.user.pirm-sim.lock");
   const holder = spawn("flock", ["--nonblock", lock, "sleep", "60"], { stdio: "ignore" });
   t.after(() => holder.kill("SIGKILL"));
   await waitFor(() => spawnSync("flock", ["--nonblock", lock, "true"]).status !== 0, 5_000, "the lock to be held");
 
   const program = world.launch([signIn]);
-  const window = JSON.parse(await world.probe("describe", program.child.pid));
-  assert.equal(window.title, "pirm");
-  assert.equal(program.child.exitCode, null, "it keeps running with its own window");
+  const ended = await withTimeout(program.exited, 30_000, "the launch to give up");
+  assert.deepEqual(ended, { code: 101, signal: null });
+  assert.match(program.stderr, /the running instance did not listen for this launch within 10 s/);
 });
 
 test("a start whose links cannot be registered says so on standard error and runs on", async (t) => {

@@ -1,4 +1,5 @@
 #include "services/fs/base64.h"
+#include "services/fs/file_handle.h"
 #include "services/fs/fs_service.h"
 #include "services/resources/resources_service.h"
 
@@ -7,12 +8,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <map>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 namespace pirm {
 namespace {
@@ -337,6 +347,99 @@ TEST_F(FileService, CopiesBetweenTheFilesThatWereChecked)
             EXPECT_EQ(contents(downloads / "copy.txt"), "public");
         }
     }
+}
+
+// A command that would wait on a named pipe would hold the main thread until some other process
+// opened the pipe's other end. Should one wait, the test opens that end itself, so that the call
+// ends and the test fails on its answer instead of hanging.
+TEST_F(FileService, RefusesEverySpecialFileWithoutWaiting)
+{
+    std::signal(SIGPIPE, SIG_IGN); // a write into a pipe whose reader left fails instead of ending the test
+    ASSERT_EQ(::mkfifo((downloads / "pipe.txt").c_str(), 0600), 0);
+    const int socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket_fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = (downloads / "socket.txt").string();
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket_path.c_str());
+    ASSERT_EQ(::bind(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(socket_fd);
+    fs::create_symlink("/dev/zero", downloads / "zero.txt");
+    fs::create_symlink("/dev/stdin", downloads / "stdin.txt");
+
+    const std::pair<std::string, std::string> special_files[] = {
+        {"pipe.txt", "it is a named pipe, not a regular file"},
+        {"socket.txt", "it is a socket, not a regular file"},
+        {"sub", "it is a folder, not a regular file"},
+        {"zero.txt", "forbidden path"},
+        {"stdin.txt", "forbidden path"},
+    };
+    const Json both_in_downloads = {{"fromPathBaseDir", downloads_base}, {"toPathBaseDir", downloads_base}};
+    const std::pair<std::string, std::function<Json(const std::string&)>> commands[] = {
+        {"read_file", [](const std::string& name) { return in_downloads(name); }},
+        {"read_text_file", [](const std::string& name) { return in_downloads(name); }},
+        {"read_text_file_lines", [](const std::string& name) { return in_downloads(name); }},
+        {"create", [](const std::string& name) { return in_downloads(name); }},
+        {"write_file",
+            [](const std::string& name) {
+                return in_downloads(name, {{"data", base64("x")}});
+            }},
+        {"write_text_file",
+            [](const std::string& name) {
+                return in_downloads(name, {{"data", "x"}});
+            }},
+        {"write_file",
+            [](const std::string& name) {
+                return in_downloads(name, {{"data", base64("x")}, {"options", {{"append", true}}}});
+            }},
+        {"truncate", [](const std::string& name) { return in_downloads(name); }},
+        {"copy_file",
+            [&](const std::string& name) {
+                return Json{{"fromPath", name}, {"toPath", "copy.txt"}, {"options", both_in_downloads}};
+            }},
+        {"copy_file",
+            [&](const std::string& name) {
+                return Json{{"fromPath", "existing.txt"}, {"toPath", name}, {"options", both_in_downloads}};
+            }},
+    };
+    for (const auto& [name, refusal] : special_files) {
+        for (const auto& [command, args] : commands) {
+            SCOPED_TRACE(command + " " + args(name).dump());
+            auto answer = std::async(std::launch::async, [&] { return fs_call(command, args(name)); });
+            // Opening both ends of a pipe lets a waiting opener go; elsewhere it changes nothing.
+            while (answer.wait_for(std::chrono::seconds(1)) != std::future_status::ready)
+                ::close(::open((downloads / name).c_str(), O_RDWR | O_NONBLOCK));
+            auto result = answer.get();
+            if (result) {
+                ADD_FAILURE() << "answered " << result->dump();
+                continue;
+            }
+            EXPECT_NE(result.error().message.find(refusal), std::string::npos) << result.error().message;
+        }
+    }
+    EXPECT_FALSE(fs::exists(downloads / "copy.txt"));
+    EXPECT_EQ(contents(downloads / "existing.txt"), "old contents");
+    // Commands that only look at a path answer about a special file without opening it.
+    for (const char* name : {"pipe.txt", "socket.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs_call("exists", in_downloads(name)).value_or(Json()), true);
+        EXPECT_FALSE(fs_call("read_dir", in_downloads(name)).has_value());
+    }
+}
+
+// The service opens only real locations, checked a moment before: a link on the way, in any
+// segment, is one put there since, and is not followed.
+TEST_F(FileService, OpensNoFileThroughALink)
+{
+    EXPECT_TRUE(FileHandle::open(outside / "secret.txt", O_RDONLY).has_value());
+    for (const fs::path& path : {downloads / "link_out/secret.txt", downloads / "secret_link"}) {
+        SCOPED_TRACE(path.string());
+        for (const int flags : {O_RDONLY, O_WRONLY, O_WRONLY | O_CREAT | O_TRUNC}) {
+            EXPECT_FALSE(FileHandle::open(path, flags).has_value());
+        }
+    }
+    EXPECT_EQ(contents(outside / "secret.txt"), "secret");
 }
 
 TEST_F(FileService, CopyingAFileOntoItselfKeepsIt)

@@ -111,6 +111,53 @@ TEST_F(FileScope, RefusesLinkLoopsAndAnEmptyDownloadsFolder)
     EXPECT_FALSE(scope_for("").admit(downloads / "x.xlsx").has_value());
 }
 
+// xdg-user-dirs sets Downloads to the home folder when the user's Downloads is disabled: the
+// home's hidden files and folders stay out of reach, its visible files do not.
+TEST_F(FileScope, RefusesHiddenNamesWhenDownloadsIsTheHomeFolder)
+{
+    const fs::path home = root / "home";
+    fs::create_directories(home / ".config");
+    fs::create_directories(home / "a");
+    std::ofstream(home / ".profile") << "x";
+    std::ofstream(home / "visible.txt") << "x";
+    fs::create_symlink(".profile", home / "profile_link");
+    fs::create_symlink("visible.txt", home / ".visible_link");
+    const FsScope scope = scope_for(home.string() + "/"); // as xdg-user-dirs writes it
+    struct Case {
+        fs::path path;
+        bool admitted;
+    };
+    const Case cases[] = {
+        {home / ".profile", false},
+        {home / ".config/x", false},
+        {home / "a/.hidden", false},
+        {home / ".new", false},         // a hidden file about to be created
+        {home / "profile_link", false}, // a visible name that leads to a hidden file
+        {home / ".visible_link", true}, // what is touched is the visible file it leads to
+        {home / "visible.txt", true},
+        {home / "new.xlsx", true},
+        {home, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        auto admitted = scope.admit(c.path);
+        EXPECT_EQ(admitted.has_value(), c.admitted);
+        if (!admitted) {
+            EXPECT_EQ(admitted.error().message, "forbidden path: " + c.path.string());
+        }
+    }
+}
+
+// A Downloads that lies inside a hidden folder is the user's choice and stays reachable.
+TEST_F(FileScope, AdmitsADownloadsFolderInsideAHiddenOne)
+{
+    const fs::path inside = root / "home/.local/dl";
+    fs::create_directories(inside);
+    const FsScope scope = scope_for(inside);
+    EXPECT_TRUE(scope.admit(inside / "export.xlsx").has_value());
+    EXPECT_FALSE(scope.admit(inside / ".export.xlsx").has_value());
+}
+
 TEST(OpenerScope, AdmitsWebMailAndPhoneAddressesOnly)
 {
     const OpenerScope scope(*build_permission_manifest().global_scope("opener"));

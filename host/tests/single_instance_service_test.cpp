@@ -1,5 +1,6 @@
 #include "queued_service_host.h"
 
+#include "services/single_instance/instance_channel.h"
 #include "services/single_instance/instance_lock.h"
 #include "services/single_instance/instance_names.h"
 #include "services/single_instance/single_instance_service.h"
@@ -94,7 +95,9 @@ TEST_F(SingleInstanceServiceTest, AfterTheFirstInstanceExitsTheNextLaunchIsFirst
     next->on_exit();
 }
 
-TEST_F(SingleInstanceServiceTest, ALockHeldWithoutASocketMakesAnIndependentInstance)
+// Only the launch that holds the lock runs the program: one that finds it held waits for its
+// holder to listen, and fails when the holder never does.
+TEST_F(SingleInstanceServiceTest, ALockHeldByAnInstanceThatNeverListensFailsTheLaunch)
 {
     fs::create_directories(folders.runtime_dir);
     const auto paths = instance_paths(instance_names(identifier), folders.runtime_dir);
@@ -102,11 +105,38 @@ TEST_F(SingleInstanceServiceTest, ALockHeldWithoutASocketMakesAnIndependentInsta
     ASSERT_EQ(held_by_a_starting_instance.state(), InstanceLock::State::owned);
 
     QueuedServiceHost host(folders);
-    auto launch = service({"/", {"/opt/pirm", "pirm://x"}});
-    ASSERT_TRUE(launch->init(Json::object(), host));
-    EXPECT_EQ(launch->role(), Role::independent);
+    auto launch = service({"/", {"/opt/pirm", "pirm://x"}}, {.sender = std::chrono::milliseconds(300)});
+    auto started = launch->init(Json::object(), host);
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error().message, "the running instance did not listen for this launch within 0.3 s");
+    EXPECT_NE(launch->role(), Role::independent);
     EXPECT_FALSE(launch->receives_hand_overs());
     EXPECT_EQ(ended, 0);
+}
+
+// A holder that listens only after the launch has found its lock still takes the launch.
+TEST_F(SingleInstanceServiceTest, ALaunchThatFindsTheLockHeldIsTakenOnceItsHolderListens)
+{
+    fs::create_directories(folders.runtime_dir);
+    const auto paths = instance_paths(instance_names(identifier), folders.runtime_dir);
+    InstanceLock held_by_a_starting_instance(paths.lock);
+    ASSERT_EQ(held_by_a_starting_instance.state(), InstanceLock::State::owned);
+
+    QueuedServiceHost later_host(folders);
+    auto later = service({"/w", {"/opt/pirm", "pirm://x"}});
+    std::thread launch([&] { EXPECT_TRUE(later->init(Json::object(), later_host)); });
+    QueuedServiceHost host(folders);
+    auto server = InstanceServer::listen(
+        paths.socket, [&host](std::function<void()> fn) { host.dispatch(std::move(fn)); },
+        [this](const HandOver& h) { received.push_back(h); });
+    ASSERT_TRUE(server.has_value()) << server.error().message;
+    EXPECT_TRUE(host.run_one());
+    launch.join();
+
+    EXPECT_EQ(later->role(), Role::handed_over);
+    EXPECT_EQ(ended, 1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].arguments, (std::vector<std::string>{"/opt/pirm", "pirm://x"}));
 }
 
 TEST_F(SingleInstanceServiceTest, TheLockFileAndTheSocketKeepTheStickyBit)

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <string_view>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
 
@@ -14,14 +17,64 @@ tl::unexpected<Error> failure(std::string_view what, const std::string& path, in
     return fail("failed to " + std::string(what) + " " + path + ": " + std::strerror(error));
 }
 
+std::string_view kind_of(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISDIR(mode))
+        return "a folder";
+    return "an unknown kind of file";
+}
+
+tl::unexpected<Error> not_regular(const std::string& path, mode_t mode)
+{
+    return fail("cannot open " + path + ": it is " + std::string(kind_of(mode)) + ", not a regular file");
+}
+
+// The file service opens only real locations, with every link already followed and checked, so
+// no segment of the path may be a link now: one that became a link since would lead elsewhere.
+int open_without_links(const char* path, int flags)
+{
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.mode = (flags & O_CREAT) != 0 ? 0644 : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
+    if (fd < 0 && errno == ENOSYS) // kernels before 5.6: only the last segment is guarded
+        return ::open(path, flags, 0644);
+    return static_cast<int>(fd);
+}
+
 } // namespace
 
+// Opened without blocking, so that a named pipe answers at once (or refuses a writer with ENXIO
+// while nobody reads it), then looked at through the descriptor; a regular file gets back the
+// blocking mode its reads and writes expect.
 Result<FileHandle> FileHandle::open(const std::filesystem::path& path, int flags)
 {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        return failure("open", path.string(), errno);
-    return FileHandle(fd, path.string());
+    const int fd = open_without_links(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        // A pipe nobody reads (ENXIO), a socket (ENXIO) or a folder (EISDIR) is named as such.
+        const int error = errno;
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
+            return not_regular(path.string(), status.st_mode);
+        return failure("open", path.string(), error);
+    }
+    FileHandle file(fd, path.string());
+    auto status = file.status();
+    if (!status)
+        return tl::unexpected(status.error());
+    if (!S_ISREG(status->st_mode))
+        return not_regular(file.path_, status->st_mode);
+    const int open_flags = ::fcntl(fd, F_GETFL);
+    if (open_flags < 0 || ::fcntl(fd, F_SETFL, open_flags & ~O_NONBLOCK) != 0)
+        return failure("open", file.path_, errno);
+    return file;
 }
 
 FileHandle::FileHandle(int fd, std::string path)

@@ -11,9 +11,11 @@
 
 namespace pirm {
 
-// An open file descriptor that closes itself. Every open refuses to follow a symbolic link in
-// the last segment: the file service opens paths it has just resolved and checked, and a link
-// that appears there in between must not lead elsewhere.
+// An open regular file that closes itself. Every open refuses to follow a symbolic link in any
+// segment: the file service opens paths it has just resolved and checked, and a link that
+// appears there in between must not lead elsewhere. Every open also refuses anything but a
+// regular file, without waiting: a named pipe would hold the caller until another process
+// opened its other end, and a device or a socket is no file to read or write.
 class FileHandle {
 public:
     // flags: the open(2) access and creation flags.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,8 @@ Result<fs::path> FsScope::admit(const fs::path& path) const
 bool FsScope::covers(const fs::path& real_path) const
 {
     const std::string text = real_path.string();
+    if (is_hidden(text))
+        return false;
     auto matches_text = [&](const Json& value) { return matches(value, text); };
     return std::none_of(scope_.deny.begin(), scope_.deny.end(), matches_text)
         && std::any_of(scope_.allow.begin(), scope_.allow.end(), matches_text);
@@ -107,6 +110,31 @@ bool FsScope::is_root(const fs::path& real_path) const
         auto folder = resolve_links(variable.second);
         return folder && *folder == real_path;
     });
+}
+
+// Only the segments below a folder variable's folder count: the folder itself may lie inside a
+// hidden one (~/.local/dl) by the user's choice. A real location holds no "." or ".." segment,
+// so every "/." begins a hidden name.
+bool FsScope::is_hidden(const std::string& real_path) const
+{
+    std::string_view below = real_path;
+    for (const auto& variable : variables_) {
+        if (variable.second.empty())
+            continue;
+        auto folder = resolve_links(variable.second);
+        if (!folder)
+            continue;
+        const std::string prefix = folder->string();
+        if (below == prefix) {
+            below = {};
+            break;
+        }
+        if (below.starts_with(prefix) && (prefix.ends_with('/') || below[prefix.size()] == '/')) {
+            below.remove_prefix(prefix.ends_with('/') ? prefix.size() - 1 : prefix.size());
+            break;
+        }
+    }
+    return below.find("/.") != std::string_view::npos;
 }
 
 // A folder variable is replaced by the folder's real location taken as plain text, so a "*"

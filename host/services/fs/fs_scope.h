@@ -17,7 +17,9 @@ Result<std::filesystem::path> resolve_links(const std::filesystem::path& path);
 // Which paths the file service may touch. Scope values are {"path": pattern} records; a
 // pattern may begin with a folder variable ("$DOWNLOAD"), its "*" stays within one path
 // segment, and letters compare exactly: Linux file names are case-sensitive, so "~/downloads"
-// is another folder than "~/Downloads".
+// is another folder than "~/Downloads". Hidden files and folders (a name that begins with a dot)
+// are never inside the scope: a Downloads that is the home folder (as xdg-user-dirs sets it when
+// the user's Downloads is disabled) must not open the home's settings files.
 class FsScope {
 public:
     FsScope(Scope scope, const Folders& folders);
@@ -33,6 +35,7 @@ public:
     bool is_root(const std::filesystem::path& real_path) const;
 
 private:
+    bool is_hidden(const std::string& real_path) const;
     bool matches(const Json& value, const std::string& real_path) const;
 
     Scope scope_;

@@ -348,15 +348,12 @@ Result<Json> FsService::copy_file(const Invocation& call) const
     auto to = admitted(call.args, "toPath", "toPathBaseDir");
     if (!to)
         return tl::unexpected(to.error());
-    // Non-blocking, so that a pipe at the source's path cannot hold the call while it is opened.
-    auto source = FileHandle::open(*from, O_RDONLY | O_NONBLOCK);
+    auto source = FileHandle::open(*from, O_RDONLY);
     if (!source)
         return tl::unexpected(source.error());
     auto source_status = source->status();
     if (!source_status)
         return tl::unexpected(source_status.error());
-    if (!S_ISREG(source_status->st_mode))
-        return fail("failed to copy " + from->string() + ": not a regular file");
     auto target = FileHandle::open(*to, O_WRONLY | O_CREAT);
     if (!target)
         return tl::unexpected(target.error());

@@ -3,12 +3,56 @@
 #include "context/app_context.h"
 #include "services/service_host.h"
 #include "services/single_instance/instance_names.h"
+#include "services/single_instance/launch_role.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
+#include <utility>
 
 namespace pirm {
+namespace {
+
+// The lock file and the socket in the runtime folder.
+class SystemLaunchChannel final : public LaunchChannel {
+public:
+    SystemLaunchChannel(InstancePaths paths, std::string payload, std::chrono::milliseconds exchange_deadline)
+        : m_paths(std::move(paths))
+        , m_payload(std::move(payload))
+        , m_exchange_deadline(exchange_deadline)
+    {
+    }
+
+    InstanceLock::State take_lock() override
+    {
+        auto lock = std::make_unique<InstanceLock>(m_paths.lock);
+        const InstanceLock::State state = lock->state();
+        m_lock_failure = lock->failure();
+        if (state == InstanceLock::State::owned)
+            m_lock = std::move(lock);
+        return state;
+    }
+    std::string lock_failure() const override { return m_lock_failure; }
+    Result<std::optional<std::uint32_t>> hand_over() override
+    {
+        return send_instance_message(m_paths.socket, hand_over_message, m_payload, m_exchange_deadline);
+    }
+    Clock::time_point now() const override { return Clock::now(); }
+    void pause(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
+
+    const InstancePaths& paths() const { return m_paths; }
+    std::unique_ptr<InstanceLock> held_lock() { return std::move(m_lock); }
+
+private:
+    InstancePaths m_paths;
+    std::string m_payload;
+    std::chrono::milliseconds m_exchange_deadline;
+    std::unique_ptr<InstanceLock> m_lock;
+    std::string m_lock_failure;
+};
+
+} // namespace
 
 SingleInstanceService::SingleInstanceService(HandOver launch, OnSecondLaunch on_second_launch,
     EndProcess end_process, std::ostream& err, Deadlines deadlines)
@@ -24,40 +68,32 @@ Result<> SingleInstanceService::init(const Json&, ServiceHost& host)
 {
     const std::string& runtime_dir = host.folders().runtime_dir;
     make_private_folder(runtime_dir);
-    const InstancePaths paths = instance_paths(instance_names(host.context().config.identifier), runtime_dir);
-
-    auto lock = std::make_unique<InstanceLock>(paths.lock);
-    if (lock->state() == InstanceLock::State::owned) {
+    SystemLaunchChannel channel(instance_paths(instance_names(host.context().config.identifier), runtime_dir),
+        build_hand_over_payload(m_launch), m_deadlines.sender);
+    // A launch waits for a starting instance to listen as long as it waits for its answer.
+    auto role = settle_launch(channel, m_deadlines.sender, m_err);
+    if (!role)
+        return tl::unexpected(role.error());
+    switch (*role) {
+    case LaunchRole::first: {
         m_role = Role::first;
-        m_lock = std::move(lock);
+        m_lock = channel.held_lock();
         auto server = InstanceServer::listen(
-            paths.socket, [&host](std::function<void()> fn) { host.dispatch(std::move(fn)); },
+            channel.paths().socket, [&host](std::function<void()> fn) { host.dispatch(std::move(fn)); },
             m_on_second_launch, m_deadlines.receiver);
         // A socket that cannot be made leaves this instance without hand-overs, as if it had none.
         if (server)
             m_server = std::move(*server);
         return {};
     }
-
-    // Without the lock this launch cannot tell whether an instance runs, so it must not touch the
-    // socket: it hands over to whoever listens there.
-    if (lock->state() == InstanceLock::State::unavailable)
-        m_err << "single instance: " << lock->failure() << "; handing over to a running instance if any\n";
-    auto answer = send_instance_message(
-        paths.socket, hand_over_message, build_hand_over_payload(m_launch), m_deadlines.sender);
-    if (!answer)
-        return tl::unexpected(answer.error());
-    if (*answer) {
+    case LaunchRole::handed_over:
         m_role = Role::handed_over;
         m_end_process();
         return {};
+    case LaunchRole::independent:
+        m_role = Role::independent;
+        return {};
     }
-    // The running instance has its lock but not yet its socket (or lost it), or nothing could be
-    // locked: this launch runs on its own and can receive nothing.
-    if (lock->state() == InstanceLock::State::unavailable)
-        m_err << "single instance: nobody to hand over to; this instance runs on its own and receives no "
-                 "hand-overs\n";
-    m_role = Role::independent;
     return {};
 }
 

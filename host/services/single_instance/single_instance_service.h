@@ -21,7 +21,8 @@ struct HandOverDeadlines {
 
 // Keeps one running instance per user. The first instance holds the lock and listens for
 // hand-overs; a later launch hands its working directory and arguments over and ends there,
-// before any window exists.
+// before any window exists. A launch that finds the lock held waits for its holder to listen,
+// up to the sender's deadline (launch_role.h).
 class SingleInstanceService final : public Service {
 public:
     using OnSecondLaunch = std::function<void(const HandOver&)>;
@@ -30,7 +31,7 @@ public:
     enum class Role {
         not_started,
         first,       // holds the lock, and receives hand-overs when it could listen
-        independent, // found the lock held, or could not take it, and nobody listening: runs on its own
+        independent, // could not take the lock and found nobody listening: runs on its own
         handed_over, // gave its launch to the running instance
     };
 
