@@ -226,6 +226,11 @@ export async function createWorld() {
       env: { ...options.env, PIRM_AUTOMATION: "1", WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspector}` },
     });
     const url = await startDriver([`--target=127.0.0.1:${inspector}`, "--replace-on-new-session"]);
+    // A program that ends fails the wait for a session at once, with what it said.
+    const ended = run.exited.then((status) => {
+      throw new Error(`the program ended (${JSON.stringify(status)}) before a WebDriver session: ${run.stderr}`);
+    });
+    ended.catch(() => {});
     run.session = async () => {
       // The program's inspector server listens once its event loop runs; until then the driver
       // refuses the session.
@@ -233,7 +238,8 @@ export async function createWorld() {
         async () => {
           const candidate = WebDriver.createSession(new http.Executor(new http.HttpClient(url)), new Capabilities());
           try {
-            await withTimeout(candidate.getSession(), 30_000, "a WebDriver session with the running program");
+            const session = Promise.race([candidate.getSession(), ended]);
+            await withTimeout(session, 30_000, "a WebDriver session with the running program");
             return candidate;
           } catch (error) {
             if (run.child.exitCode !== null || run.child.signalCode !== null) throw error;
