@@ -1,5 +1,6 @@
 import assert from "node:assert/strict";
 import { createWorld, test, withTimeout } from "../support/harness.mjs";
+import { reach, startOpenServer } from "../support/page-network.mjs";
 
 /**
  * A prefix that runs the program in a mount namespace of its own, after `setup` (shell commands)
@@ -45,6 +46,7 @@ test("a data folder that takes no writes still opens the window; where nothing c
   const world = await createWorld();
   t.after(() => world.close());
   const { XDG_DATA_HOME: data, XDG_RUNTIME_DIR: runtime } = world.folders;
+  const otherUrl = await startOpenServer(t);
   const rules = (folder) => `${folder}/com.user.pirm/content-rules`;
 
   // The network rules are compiled in the runtime folder instead; the page tells what fails.
@@ -60,6 +62,7 @@ test("a data folder that takes no writes still opens the window; where nothing c
       window.__PIRM_INTERNALS__.invoke("plugin:sql|load", { db: "sqlite:app.db" }).then(() => "loaded", String),
     );
     assert.match(loaded, new RegExp(refusal), state);
+    assert.equal(await reach(page, otherUrl), "blocked", `${state}: the rules from the runtime folder apply`);
     assert.ok(
       program.stderr.includes(
         `the web view's network rules could not be compiled in ${rules(data)} (Unspecified error during compile.); ` +

@@ -1,13 +1,18 @@
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync } from "node:fs";
 import { createWorld, test, waitFor, withTimeout } from "../support/harness.mjs";
+import { reach, startOpenServer } from "../support/page-network.mjs";
 import { insertAccount, select } from "../support/records.mjs";
 
 /** The live processes the program started, with their names. */
 function childProcesses(pid) {
-  const children = readdirSync(`/proc/${pid}/task`).flatMap((task) =>
-    readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").split(" ").filter(Boolean).map(Number),
-  );
+  const children = readdirSync(`/proc/${pid}/task`).flatMap((task) => {
+    try {
+      return readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").split(" ").filter(Boolean).map(Number);
+    } catch {
+      return []; // the thread ended meanwhile
+    }
+  });
   return children.flatMap((child) => {
     try {
       // "pid (name) state ...": a process that ended and was not yet reaped is a zombie (Z).
@@ -44,6 +49,7 @@ const linesWith = (text, part) => text.split("\n").filter((line) => line.include
 test("a page whose web process dies is loaded again, until it died three times within a minute", async (t) => {
   const world = await createWorld();
   t.after(() => world.close());
+  const otherUrl = await startOpenServer(t);
   const program = await world.launchAttached();
   let page = await program.session();
   await page.ready();
@@ -64,6 +70,7 @@ test("a page whose web process dies is loaded again, until it died three times w
       `the page to answer the bridge after crash ${crash}`,
     );
     assert.deepEqual(stored, [{ id: "acc-1", name: "Kept" }]);
+    assert.equal(await reach(page, otherUrl), "blocked", "the new process's page has its network limited too");
     assert.equal(linesWith(program.stderr, reloaded).length, crash);
   }
 
