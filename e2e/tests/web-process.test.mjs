@@ -80,11 +80,16 @@ test("a page whose web process dies is loaded again, until it died three times w
     20_000,
     "the window to say that the page stopped",
   );
+
+  // Once stopped, a process that ends is not replaced: nothing is loaded again.
+  process.kill(webProcess(program), "SIGKILL");
+  await waitFor(() => program.stderr.includes("had stopped already"), 15_000, "the program to note the end");
   assert.deepEqual(program.stderr.split("\n").filter(Boolean), [
     `the page of window "main" ${reloaded}`,
     `the page of window "main" ${reloaded}`,
     'the page of window "main" ended: its web process crashed; that is three times within a minute, so the page ' +
       "is not loaded again and the window says it stopped",
+    'the page of window "main" ended: its web process crashed; the page had stopped already',
   ]);
   assert.equal(program.child.exitCode, null, "the program runs on");
 
