@@ -167,11 +167,15 @@ export async function createWorld() {
    * Starts WebKitWebDriver on a free port and answers its address. Another test may take the port
    * between the probe and the driver's bind; the driver then ends, and another port is tried.
    */
-  async function startDriver() {
+  async function startDriver(args = []) {
     for (let attempt = 1; ; attempt++) {
       const port = await freePort();
       const driverRun = track(
-        spawn("WebKitWebDriver", [`--port=${port}`], { env: world.env, cwd: root, stdio: ["ignore", "pipe", "pipe"] }),
+        spawn("WebKitWebDriver", [`--port=${port}`, ...args], {
+          env: world.env,
+          cwd: root,
+          stdio: ["ignore", "pipe", "pipe"],
+        }),
       );
       world.runs.push(driverRun);
       const url = `http://127.0.0.1:${port}`;
@@ -196,10 +200,58 @@ export async function createWorld() {
     }
   }
 
-  /** Starts the program itself (not through WebDriver). */
-  world.launch = (args = []) => {
-    const run = track(spawn(exe, args, { env: world.env, stdio: ["ignore", "pipe", "pipe"] }));
+  /**
+   * Starts the program itself (not through WebDriver). `prefix` is a command that runs it (its
+   * arguments follow the prefix), `env` is added to the world's environment.
+   */
+  world.launch = (args = [], { prefix = [], env = {} } = {}) => {
+    const [command, ...commandArgs] = [...prefix, exe, ...args];
+    const run = track(
+      spawn(command, commandArgs, { env: { ...world.env, ...env }, stdio: ["ignore", "pipe", "pipe"] }),
+    );
     world.runs.push(run);
+    return run;
+  };
+
+  /**
+   * Starts the program itself (as `launch` does) open to WebDriver through WebKit's inspector
+   * server, and a WebKitWebDriver attached to it. The run's `session()` opens a WebDriver session
+   * with the running program and answers its page; a session ends when the page's web process
+   * dies while the program runs on, and a new one can be opened after it.
+   */
+  world.launchAttached = async (options = {}) => {
+    const inspector = await freePort();
+    const run = world.launch([], {
+      ...options,
+      env: { ...options.env, PIRM_AUTOMATION: "1", WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspector}` },
+    });
+    const url = await startDriver([`--target=127.0.0.1:${inspector}`, "--replace-on-new-session"]);
+    // A program that ends fails the wait for a session at once, with what it said.
+    const ended = run.exited.then((status) => {
+      throw new Error(`the program ended (${JSON.stringify(status)}) before a WebDriver session: ${run.stderr}`);
+    });
+    ended.catch(() => {});
+    run.session = async () => {
+      // The program's inspector server listens once its event loop runs; until then the driver
+      // refuses the session.
+      const driver = await waitFor(
+        async () => {
+          const candidate = WebDriver.createSession(new http.Executor(new http.HttpClient(url)), new Capabilities());
+          try {
+            const session = Promise.race([candidate.getSession(), ended]);
+            await withTimeout(session, 30_000, "a WebDriver session with the running program");
+            return candidate;
+          } catch (error) {
+            if (run.child.exitCode !== null || run.child.signalCode !== null) throw error;
+            return undefined;
+          }
+        },
+        30_000,
+        "a WebDriver session with the running program",
+      );
+      world.driver = driver;
+      return new Page(driver);
+    };
     return run;
   };
 

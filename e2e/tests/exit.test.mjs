@@ -1,5 +1,20 @@
 import assert from "node:assert/strict";
 import { createWorld, test, waitFor, withTimeout } from "../support/harness.mjs";
+import { reach, startOpenServer } from "../support/page-network.mjs";
+
+/**
+ * A prefix that runs the program in a mount namespace of its own, after `setup` (shell commands)
+ * mounted what the case needs over the world's folders; the mounts end with the program.
+ */
+function inMountNamespace(setup) {
+  const user = process.getuid() === 0 ? [] : ["--user", "--map-root-user"];
+  return ["unshare", ...user, "--mount", "--propagation", "private", "sh", "-ec", `${setup}\nexec "$@"`, "sh"];
+}
+
+const readOnly = (folder) => `mount --bind "${folder}" "${folder}"; mount -o remount,bind,ro "${folder}"`;
+// A small file system, filled up: the writes that follow fail with ENOSPC.
+const full = (folder) => `mount -t tmpfs -o size=64k tmpfs "${folder}"
+if head -c 1048576 /dev/zero >"${folder}/filler" 2>/dev/null; then echo "${folder} did not fill up" >&2; exit 1; fi`;
 
 test("the main window opens as configured and closing it ends the program with status 0", async (t) => {
   const world = await createWorld();
@@ -80,4 +95,51 @@ test("a statement that never ends holds neither the next page's writes, nor the 
   assert.equal(window.title, "pirm");
   await world.probe("close", next.child.pid);
   assert.deepEqual(await withTimeout(next.exited, 15_000, "the next launch to end"), { code: 0, signal: null });
+});
+
+test("a data folder that takes no writes still opens the window; where nothing can be written, start-up ends with 101", async (t) => {
+  const world = await createWorld();
+  t.after(() => world.close());
+  const { XDG_DATA_HOME: data, XDG_RUNTIME_DIR: runtime } = world.folders;
+  const otherUrl = await startOpenServer(t);
+  const rules = (folder) => `${folder}/com.user.pirm/content-rules`;
+
+  // The network rules are compiled in the runtime folder instead; the page tells what fails.
+  for (const [state, setup, refusal] of [
+    ["read-only", readOnly(data), "Couldn't create app config dir"],
+    ["full", full(data), "database or disk is full"],
+  ]) {
+    const program = await world.launchAttached({ prefix: inMountNamespace(setup) });
+    const page = await program.session();
+    await page.ready();
+    assert.equal(await page.run(() => location.origin), "pirm-app://localhost", state);
+    const loaded = await page.run(() =>
+      window.__PIRM_INTERNALS__.invoke("plugin:sql|load", { db: "sqlite:app.db" }).then(() => "loaded", String),
+    );
+    assert.match(loaded, new RegExp(refusal), state);
+    assert.equal(await reach(page, otherUrl), "blocked", `${state}: the rules from the runtime folder apply`);
+    assert.ok(
+      program.stderr.includes(
+        `the web view's network rules could not be compiled in ${rules(data)} (Unspecified error during compile.); ` +
+          `they are compiled in ${rules(runtime)} instead\n`,
+      ),
+      `${state}: ${program.stderr}`,
+    );
+    await world.probe("close", program.child.pid);
+    const ended = await withTimeout(program.exited, 15_000, `the program to end after its window closed (${state})`);
+    assert.deepEqual(ended, { code: 0, signal: null }, state);
+  }
+
+  // Neither folder takes the rules: no page is shown without them, and the launcher learns why.
+  const nowhere = world.launch([], { prefix: inMountNamespace(`${readOnly(data)}\nmount -t tmpfs -o ro tmpfs "${runtime}"`) });
+  const ended = await withTimeout(nowhere.exited, 15_000, "the program to give up");
+  assert.deepEqual(ended, { code: 101, signal: null });
+  const failure = "Unspecified error during compile.";
+  assert.ok(
+    nowhere.stderr.includes(
+      `Failed to setup app: the web view's network rules could not be compiled in ${rules(data)} (${failure}), ` +
+        `nor in ${rules(runtime)} (${failure})\n`,
+    ),
+    nowhere.stderr,
+  );
 });

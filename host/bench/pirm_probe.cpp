@@ -47,9 +47,9 @@ public:
         inner_.watch_pages(std::move(on_new_page));
     }
     pirm::ShellPorts shell_ports() override { return inner_.shell_ports(); }
-    void run_event_loop(std::function<void()> on_ready) override
+    pirm::Result<> run_event_loop(std::function<void()> on_ready) override
     {
-        inner_.run_event_loop(std::move(on_ready));
+        return inner_.run_event_loop(std::move(on_ready));
     }
     void quit_event_loop() override { inner_.quit_event_loop(); }
     void clean_up() override { inner_.clean_up(); }

@@ -67,8 +67,9 @@ public:
     virtual ShellPorts shell_ports() = 0;
 
     // Runs the event loop; on_ready is called once when it is running. Returns when the last
-    // window has closed or quit_event_loop was called.
-    virtual void run_event_loop(std::function<void()> on_ready) = 0;
+    // window has closed or quit_event_loop was called, with an error when the desktop ended it
+    // because the windows' pages could not be shown.
+    virtual Result<> run_event_loop(std::function<void()> on_ready) = 0;
     virtual void quit_event_loop() = 0;
 
     // Frees what the windows and web views hold and hides any window still open.

@@ -76,12 +76,12 @@ int start_up(Platform& platform, StartupPlan plan, const ContextBuilder& build, 
     CallHandler calls = plan.calls(*context, plan.services);
 
     int status = 0;
-    platform.run_event_loop([&] {
-        auto give_up = [&](const std::string& error) {
-            err << "Failed to setup app: " << error << '\n';
-            status = kExitFailure;
-            platform.quit_event_loop();
-        };
+    auto give_up = [&](const std::string& error) {
+        err << "Failed to setup app: " << error << '\n';
+        status = kExitFailure;
+        platform.quit_event_loop();
+    };
+    Result<> ran = platform.run_event_loop([&] {
         for (const WindowConfig& window : context->config.windows) {
             if (!window.create_at_start)
                 continue;
@@ -93,6 +93,8 @@ int start_up(Platform& platform, StartupPlan plan, const ContextBuilder& build, 
                 return give_up("error encountered during setup hook: " + hooked.error().message);
         }
     });
+    if (!ran)
+        give_up(ran.error().message);
 
     if (status == 0) {
         for (const auto& service : plan.services)

@@ -106,12 +106,15 @@ public:
         new_page = std::move(on_new_page);
     }
     ShellPorts shell_ports() override { return {windows, launcher, decoder, credentials}; }
-    void run_event_loop(std::function<void()> on_ready) override
+    Result<> run_event_loop(std::function<void()> on_ready) override
     {
         log.push_back("run");
         on_ready();
+        if (!run_error.empty())
+            return fail(run_error);
         if (!quit)
             log.push_back("window closed");
+        return {};
     }
     void quit_event_loop() override { quit = true; }
     void clean_up() override { log.push_back("clean up"); }
@@ -120,6 +123,7 @@ public:
     Folders user_folders{"/home/u", "/home/u/.local/share", "", "", ""};
     std::string loop_error;
     std::string window_error;
+    std::string run_error; // the loop ends with it once the windows exist: their pages cannot be shown
     bool quit = false;
     CallHandler calls;
     std::vector<PageCall> page_calls;

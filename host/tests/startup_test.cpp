@@ -50,6 +50,7 @@ struct Faults {
     std::string service{}; // the sql service fails with this
     std::string window{};
     std::string hook{};
+    std::string run{}; // the loop ends with it after the hook: the pages cannot be shown
     bool context_throws = false;
 };
 
@@ -59,6 +60,7 @@ Outcome start(const Faults& faults)
     FakePlatform platform(outcome.log);
     platform.loop_error = faults.loop;
     platform.window_error = faults.window;
+    platform.run_error = faults.run;
 
     pirm::StartupPlan plan;
     for (const char* name : {"path", "event", "fs", "sql", "deep-link"})
@@ -116,6 +118,10 @@ TEST(StartUp, EveryFailureUpToTheHookEndsWith101)
                 "clean up"}},
         {{.hook = "registry refused"},
             "Failed to setup app: error encountered during setup hook: registry refused\n",
+            {"loop", "init path", "init event", "init fs", "init sql", kDeepLinkInit, "run", "window main",
+                "hook", "clean up"}},
+        {{.run = "the network rules could not be compiled"},
+            "Failed to setup app: the network rules could not be compiled\n",
             {"loop", "init path", "init event", "init fs", "init sql", kDeepLinkInit, "run", "window main",
                 "hook", "clean up"}},
     };

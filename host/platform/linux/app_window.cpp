@@ -1,7 +1,10 @@
 #include "platform/linux/app_window.h"
 
 #include "platform/linux/bridge_transport.h"
+#include "platform/linux/page_scripts.h"
 
+#include <chrono>
+#include <iostream>
 #include <webkit2/webkit2.h>
 
 namespace pirm {
@@ -41,7 +44,26 @@ GdkPixbuf* window_icon(const WindowIcon& icon)
     return image;
 }
 
+// Why a web process ended, or null when the program ended it itself (its view went away).
+const char* termination_reason(WebKitWebProcessTerminationReason reason)
+{
+    switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+        return "its web process crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+        return "its web process exceeded its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+        return nullptr;
+    }
+    return "its web process ended";
+}
+
 } // namespace
+
+AppWindow::AppWindow()
+    : restarts_(&std::chrono::steady_clock::now)
+{
+}
 
 Result<std::unique_ptr<AppWindow>> AppWindow::create(
     const AppContext& context, const WindowConfig& config, CallHandler calls, Options options)
@@ -72,6 +94,12 @@ Result<std::unique_ptr<AppWindow>> AppWindow::create(
     g_object_unref(content);
 
     g_signal_connect(self->view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(self->view_, "web-process-terminated",
+        G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+            if (const char* why = termination_reason(reason))
+                static_cast<AppWindow*>(data)->web_process_ended(why);
+        }),
+        self.get());
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     self->window_ = window;
@@ -114,8 +142,36 @@ void AppWindow::load_page(WebKitUserContentFilter* network_filter)
     webkit_web_view_load_uri(view_, page_.c_str());
 }
 
+void AppWindow::web_process_ended(const char* reason)
+{
+    if (!view_)
+        return;
+    // One write: standard error is unbuffered, and a reader must not see half the line.
+    const std::string ended = "the page of window \"" + label_ + "\" ended: " + reason;
+    switch (restarts_.after_end()) {
+    case PageRestarts::Next::reload:
+        // A new web process starts with the load; the start page needs nothing of the one that died.
+        std::cerr << (ended + "; the page is loaded again\n");
+        webkit_web_view_load_uri(view_, page_.c_str());
+        return;
+    case PageRestarts::Next::stop: {
+        std::cerr << (ended
+            + "; that is three times within a minute, so the page is not loaded again and the window says "
+              "it stopped\n");
+        const std::string html(page_stopped_html());
+        webkit_web_view_load_alternate_html(view_, html.c_str(), page_.c_str(), nullptr);
+        return;
+    }
+    case PageRestarts::Next::stay_stopped:
+        std::cerr << (ended + "; the page had stopped already\n");
+        return;
+    }
+}
+
 AppWindow::~AppWindow()
 {
+    if (view_)
+        g_signal_handlers_disconnect_by_data(view_, this);
     if (window_) {
         g_signal_handlers_disconnect_by_data(window_, this);
         gtk_widget_destroy(window_);

@@ -3,6 +3,7 @@
 #include "context/app_context.h"
 #include "src/bridge_call.h"
 #include "src/error.h"
+#include "src/page_restarts.h"
 
 #include <functional>
 #include <memory>
@@ -42,13 +43,17 @@ public:
     GtkWidget* widget() const { return window_; }
 
 private:
-    AppWindow() = default;
+    AppWindow();
+
+    // The web process ended on its own (not at the program's request).
+    void web_process_ended(const char* reason);
 
     std::string label_;
     std::string page_;
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     std::function<void(AppWindow&)> on_destroyed_;
+    PageRestarts restarts_;
 };
 
 } // namespace pirm

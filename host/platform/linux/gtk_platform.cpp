@@ -9,19 +9,31 @@
 #include "src/bridge_message.h"
 
 #include <algorithm>
-#include <iostream>
 #include <webkit2/webkit2.h>
 
 namespace pirm {
 namespace {
 
-// "{identifier}" inside the user's data folder.
-std::string data_folder(const std::string& identifier)
+// "{identifier}" inside a user's folder.
+std::string app_folder(const char* base, const std::string& identifier)
 {
-    gchar* path = g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr);
+    gchar* path = g_build_filename(base, identifier.c_str(), nullptr);
     std::string folder(path);
     g_free(path);
     return folder;
+}
+
+std::string data_folder(const std::string& identifier)
+{
+    return app_folder(g_get_user_data_dir(), identifier);
+}
+
+// Where the network rules are compiled: beside the view's data, and where the data folder takes
+// no writes (read-only, full), in the runtime folder, so that the window still opens.
+std::vector<std::string> network_filter_folders(const std::string& identifier)
+{
+    return {data_folder(identifier) + "/content-rules",
+        app_folder(g_get_user_runtime_dir(), identifier) + "/content-rules"};
 }
 
 // Keeps the view's data (local storage among it) and caches in the data folder; WebKit creates
@@ -78,8 +90,7 @@ Result<> GtkPlatform::create_event_loop(const AppContext& context)
             this);
     }
     // Pages load once their network is limited; the rules are ready before the loop has run long.
-    compile_network_filter(network_rules(network_origins_),
-        data_folder(context.config.identifier) + "/content-rules",
+    compile_network_filter(network_rules(network_origins_), network_filter_folders(context.config.identifier),
         [this](Result<WebKitUserContentFilter*> filter) { network_filter_ready(std::move(filter)); });
     return {};
 }
@@ -88,7 +99,7 @@ void GtkPlatform::network_filter_ready(Result<WebKitUserContentFilter*> filter)
 {
     if (!filter) {
         // Without the rules no page is shown: a page must never reach the network unlimited.
-        std::cerr << filter.error().message << '\n';
+        setup_failure_ = filter.error();
         quit_event_loop();
         return;
     }
@@ -178,13 +189,16 @@ WebKitWebView* GtkPlatform::web_view(std::string_view window) const
     return nullptr;
 }
 
-void GtkPlatform::run_event_loop(std::function<void()> on_ready)
+Result<> GtkPlatform::run_event_loop(std::function<void()> on_ready)
 {
     // Ahead of everything else the loop has to do, so the window exists before any request.
     run_on_main_thread(std::move(on_ready), G_PRIORITY_HIGH);
     running_ = true;
     gtk_main();
     running_ = false;
+    if (setup_failure_)
+        return tl::unexpected(*setup_failure_);
+    return {};
 }
 
 void GtkPlatform::quit_event_loop()

@@ -8,6 +8,7 @@
 #include "src/platform.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ public:
     void limit_network(std::vector<std::string> origins) override;
     void watch_pages(std::function<void(std::string_view window)> on_new_page) override;
     ShellPorts shell_ports() override;
-    void run_event_loop(std::function<void()> on_ready) override;
+    Result<> run_event_loop(std::function<void()> on_ready) override;
     void quit_event_loop() override;
     void clean_up() override;
 
@@ -56,6 +57,7 @@ private:
     std::vector<std::string> page_scripts_;
     std::vector<std::string> network_origins_;
     WebKitUserContentFilter* network_filter_ = nullptr;
+    std::optional<Error> setup_failure_; // why the pages could not be shown
     std::function<void(std::string_view window)> on_new_page_;
     GtkWindowSystem window_system_;
     GioUrlLauncher url_launcher_;

@@ -1,5 +1,6 @@
 #include "platform/linux/network_filter.h"
 
+#include <iostream>
 #include <memory>
 #include <webkit2/webkit2.h>
 
@@ -10,16 +11,26 @@ using Done = std::function<void(Result<WebKitUserContentFilter*>)>;
 
 constexpr std::string_view kFilterPrefix = "network-";
 
-// What one start does with the store: find the rules compiled by an earlier start, or compile
-// them. The identifier names the rules' text, so rules that changed are never taken from it.
+// What one start does with the stores: find the rules compiled by an earlier start, or compile
+// them, in each folder in turn. The identifier names the rules' text, so rules that changed are
+// never taken from a store.
 struct Lookup {
-    WebKitUserContentFilterStore* store;
+    std::vector<std::string> folders;
+    std::size_t at = 0; // the folder whose store is open
+    WebKitUserContentFilterStore* store = nullptr;
     std::string identifier;
     std::string rules;
     Done done;
+    std::string failures; // each folder given up so far, and why
 
-    ~Lookup() { g_object_unref(store); }
+    ~Lookup()
+    {
+        if (store)
+            g_object_unref(store);
+    }
 };
+
+void look_in_next_folder(std::unique_ptr<Lookup> lookup);
 
 void removed(GObject* store, GAsyncResult* result, gpointer)
 {
@@ -51,6 +62,15 @@ void remove_other_filters(WebKitUserContentFilterStore* store, const std::string
         new std::string(kept));
 }
 
+void found(std::unique_ptr<Lookup> lookup, WebKitUserContentFilter* filter)
+{
+    // One write: standard error is unbuffered, and a reader must not see half the line.
+    if (!lookup->failures.empty())
+        std::cerr << ("the web view's network rules could not be compiled " + lookup->failures
+            + "; they are compiled in " + lookup->folders[lookup->at] + " instead\n");
+    lookup->done(filter);
+}
+
 void compiled(GObject* store, GAsyncResult* result, gpointer data)
 {
     std::unique_ptr<Lookup> lookup(static_cast<Lookup*>(data));
@@ -61,11 +81,15 @@ void compiled(GObject* store, GAsyncResult* result, gpointer data)
         std::string reason = error ? error->message : "no reason given";
         if (error)
             g_error_free(error);
-        lookup->done(fail("the web view's network rules could not be compiled: " + reason));
+        if (!lookup->failures.empty())
+            lookup->failures += ", nor ";
+        lookup->failures += "in " + lookup->folders[lookup->at] + " (" + reason + ")";
+        ++lookup->at;
+        look_in_next_folder(std::move(lookup));
         return;
     }
     remove_other_filters(lookup->store, lookup->identifier);
-    lookup->done(filter);
+    found(std::move(lookup), filter);
 }
 
 void loaded(GObject* store, GAsyncResult* result, gpointer data)
@@ -77,7 +101,7 @@ void loaded(GObject* store, GAsyncResult* result, gpointer data)
     if (error)
         g_error_free(error);
     if (filter != nullptr) {
-        lookup->done(filter);
+        found(std::move(lookup), filter);
         return;
     }
     // Not compiled yet, or by a WebKit that wrote another format: compiled now.
@@ -88,17 +112,33 @@ void loaded(GObject* store, GAsyncResult* result, gpointer data)
     g_bytes_unref(source);
 }
 
+void look_in_next_folder(std::unique_ptr<Lookup> lookup)
+{
+    if (lookup->at == lookup->folders.size()) {
+        lookup->done(fail("the web view's network rules could not be compiled " + lookup->failures));
+        return;
+    }
+    if (lookup->store)
+        g_object_unref(lookup->store);
+    lookup->store = webkit_user_content_filter_store_new(lookup->folders[lookup->at].c_str());
+    Lookup* pending = lookup.release();
+    webkit_user_content_filter_store_load(
+        pending->store, pending->identifier.c_str(), nullptr, &loaded, pending);
+}
+
 } // namespace
 
-void compile_network_filter(const std::string& rules, const std::string& folder, Done done)
+void compile_network_filter(const std::string& rules, std::vector<std::string> folders, Done done)
 {
     gchar* digest = g_compute_checksum_for_data(
         G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(rules.data()), rules.size());
-    auto* lookup = new Lookup{webkit_user_content_filter_store_new(folder.c_str()),
-        std::string(kFilterPrefix) + digest, rules, std::move(done)};
+    auto lookup = std::make_unique<Lookup>();
+    lookup->folders = std::move(folders);
+    lookup->identifier = std::string(kFilterPrefix) + digest;
+    lookup->rules = rules;
+    lookup->done = std::move(done);
     g_free(digest);
-    webkit_user_content_filter_store_load(
-        lookup->store, lookup->identifier.c_str(), nullptr, &loaded, lookup);
+    look_in_next_folder(std::move(lookup));
 }
 
 } // namespace pirm
