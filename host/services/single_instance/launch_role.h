@@ -31,7 +31,7 @@ public:
 enum class LaunchRole {
     first,       // holds the lock
     handed_over, // gave its launch to the running instance
-    independent, // could not take the lock and found nobody listening: runs on its own
+    independent, // found no lock file to take and nobody listening: runs on its own
 };
 
 // How long a launch waits between tries while the lock's holder does not listen yet.

@@ -31,7 +31,7 @@ public:
     enum class Role {
         not_started,
         first,       // holds the lock, and receives hand-overs when it could listen
-        independent, // could not take the lock and found nobody listening: runs on its own
+        independent, // found no lock file to take and nobody listening: runs on its own
         handed_over, // gave its launch to the running instance
     };
 
