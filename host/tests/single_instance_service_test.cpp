@@ -212,6 +212,32 @@ TEST_F(SingleInstanceServiceTest, ALaunchThatFindsTheLockHeldIsTakenOnceItsHolde
     EXPECT_EQ(received[0].arguments, (std::vector<std::string>{"/opt/pirm", "pirm://x"}));
 }
 
+// The running instance stops listening at its exit, a moment before it lets go of the lock; a
+// launch that it was taking then takes the lock instead.
+TEST_F(SingleInstanceServiceTest, ALaunchWhoseHolderQuitsDuringTheExchangeRunsTheProgram)
+{
+    QueuedServiceHost host(folders); // its main thread never takes the hand-over: it is closing
+    auto first = service({"/", {"/opt/pirm"}});
+    ASSERT_TRUE(first->init(Json::object(), host));
+
+    QueuedServiceHost later_host(folders);
+    auto later = service({"/w", {"/opt/pirm", "pirm://x"}});
+    Result<> started;
+    std::thread launch([&] { started = later->init(Json::object(), later_host); });
+    ASSERT_TRUE(host.wait_for_queued()) << "the hand-over reached the running instance";
+    first->on_exit();
+    launch.join();
+
+    ASSERT_TRUE(started) << started.error().message;
+    EXPECT_EQ(later->role(), Role::first);
+    EXPECT_TRUE(later->receives_hand_overs());
+    EXPECT_EQ(ended, 0);
+    // The hand-over left queued for the closed instance's main thread is dropped.
+    ASSERT_TRUE(host.run_one());
+    EXPECT_TRUE(received.empty());
+    later->on_exit();
+}
+
 TEST_F(SingleInstanceServiceTest, TheLockFileAndTheSocketKeepTheStickyBit)
 {
     QueuedServiceHost host(folders);
