@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { execFile, spawn, spawnSync } from "node:child_process";
-import { copyFileSync, mkdirSync, readFileSync, realpathSync, symlinkSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, readFileSync, realpathSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { createWorld, exe, sleep, test, waitFor, withTimeout } from "../support/harness.mjs";
@@ -40,8 +40,8 @@ function whileRunning(child, errors, check, what) {
 }
 
 /** A later launch, which must hand over and end with status 0 without a word of its own. */
-async function handOver(world, args) {
-  const later = world.launch(args);
+async function handOver(world, args, options) {
+  const later = world.launch(args, options);
   const ended = await withTimeout(later.exited, 15_000, `the launch with ${JSON.stringify(args)} to end`);
   assert.deepEqual(ended, { code: 0, signal: null });
   assert.equal(later.stdout + later.stderr, "");
@@ -185,6 +185,36 @@ test("of two launches a few milliseconds apart, one runs with its window and the
     await waitFor(() => running.stdout.includes("a new app instance was opened with"), 10_000, `${what}: the hand-over`);
     await world.probe("close", running.child.pid);
     assert.deepEqual(await withTimeout(running.exited, 15_000, `${what}: the instance to end`), { code: 0, signal: null });
+  }
+});
+
+test("a launch hands over to the running instance however long the runtime folder's path", async (t) => {
+  const world = await createWorld();
+  t.after(() => world.close());
+  // Far longer than the 107 bytes a socket's address holds.
+  const deep = join(world.root, "a-folder-with-a-long-name-".repeat(6));
+  const cases = [
+    { name: "a long XDG_RUNTIME_DIR", made: join(deep, "runtime"), env: { XDG_RUNTIME_DIR: join(deep, "runtime") } },
+    {
+      // The runtime folder falls back to the cache folder in the home folder.
+      name: "no XDG_RUNTIME_DIR nor XDG_CACHE_HOME, and a long home",
+      made: join(deep, "home"),
+      env: { XDG_RUNTIME_DIR: undefined, XDG_CACHE_HOME: undefined, HOME: join(deep, "home") },
+      runtime: join(deep, "home", ".cache"),
+    },
+  ];
+  for (const { name, made, env, runtime = made } of cases) {
+    mkdirSync(made, { recursive: true, mode: 0o700 });
+    const first = world.launch([], { env });
+    await world.probe("describe", first.child.pid);
+    await handOver(world, [signIn], { env });
+    const handedOver = () => first.stdout === line([exe, signIn]);
+    await whileRunning(first.child, () => first.stderr, handedOver, `${name}: the hand-over`);
+    assert.ok(existsSync(join(runtime, "com.user.pirm-sic.sock")), name);
+    assert.doesNotMatch(first.stderr, /single instance/, name);
+    await world.probe("close", first.child.pid);
+    const ended = await withTimeout(first.exited, 15_000, `${name}: the instance to end`);
+    assert.deepEqual(ended, { code: 0, signal: null }, name);
   }
 });
 

@@ -229,6 +229,37 @@ TEST_F(InstanceChannelTest, EachEndHoldsTheWholeExchangeToADeadline)
     }
 }
 
+// A socket in the folder that belongs to another user could be a trap: nothing is sent to it.
+TEST_F(InstanceChannelTest, AListenerOfAnotherUserIsNobody)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can listen as another user";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The listener's credentials are those of the process when it starts listening.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, socket_path.c_str());
+        const bool listening = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+            && ::setresuid(65534, 65534, 65534) == 0 && ::listen(fd, 4) == 0;
+        const char state = listening ? 'y' : 'n';
+        (void)!::write(ready[1], &state, 1);
+        ::pause();
+        ::_exit(1);
+    }
+    char state = 0;
+    ASSERT_EQ(::read(ready[0], &state, 1), 1);
+    EXPECT_EQ(state, 'y');
+    EXPECT_EQ(send_instance_message(socket_path, hand_over_message, "|x"), std::nullopt);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
 TEST_F(InstanceChannelTest, AnOversizedMessageIsDropped)
 {
     QueuedServiceHost host;

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -75,6 +79,75 @@ TEST_F(SingleInstanceServiceTest, ALaterLaunchHandsOverAndEnds)
     EXPECT_EQ(received[0].arguments, (std::vector<std::string>{"/opt/pirm", "pirm://auth#t=1"}));
 }
 
+// A socket's address holds at most 107 bytes; a runtime folder inside a long home folder is longer.
+TEST_F(SingleInstanceServiceTest, AHandOverReachesTheInstanceWhateverTheRuntimeFolderLength)
+{
+    const std::size_t socket_name = instance_paths(instance_names(identifier), "").socket.size();
+    const std::size_t address_size = sizeof(sockaddr_un::sun_path);
+    struct Case {
+        std::string name;
+        fs::path runtime_dir;
+    };
+    const Case cases[] = {
+        {"a short folder", root / "run"},
+        {"a socket path of 108 bytes",
+            root / std::string(address_size - root.string().size() - 2 - socket_name, 'r')},
+        {"a folder of 400 bytes and more", root / std::string(200, 'h') / std::string(200, 'o') / "runtime"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        ended = 0;
+        err.str("");
+        folders.runtime_dir = c.runtime_dir.string();
+        fs::create_directories(c.runtime_dir.parent_path());
+        const auto paths = instance_paths(instance_names(identifier), folders.runtime_dir);
+        QueuedServiceHost host(folders);
+        auto first = service({"/", {"/opt/pirm"}});
+        ASSERT_TRUE(first->init(Json::object(), host));
+        EXPECT_TRUE(first->receives_hand_overs());
+
+        QueuedServiceHost later_host(folders);
+        auto later = service({"/w", {"/opt/pirm", "pirm://x"}}, {.sender = std::chrono::milliseconds(2'000)});
+        std::thread launch([&] {
+            auto started = later->init(Json::object(), later_host);
+            EXPECT_TRUE(started) << started.error().message;
+        });
+        host.run_one(std::chrono::milliseconds(3'000));
+        launch.join();
+
+        EXPECT_EQ(later->role(), Role::handed_over);
+        EXPECT_EQ(received.size(), 1u);
+        EXPECT_EQ(err.str(), "");
+        // The socket stays in the private folder, under its own name.
+        EXPECT_EQ(fs::status(folders.runtime_dir).permissions() & fs::perms::all, fs::perms::owner_all);
+        struct stat status {};
+        ASSERT_EQ(::lstat(paths.socket.c_str(), &status), 0) << paths.socket.size() << " bytes";
+        EXPECT_TRUE(S_ISSOCK(status.st_mode));
+        EXPECT_EQ(status.st_mode & 07777, S_ISVTX | S_IRUSR | S_IWUSR);
+        first->on_exit();
+    }
+}
+
+// The lock alone keeps a second instance from running; without its socket the first instance
+// still runs, but later launches cannot reach it, so it says why.
+TEST_F(SingleInstanceServiceTest, AnInstanceThatCannotListenSaysWhyOnce)
+{
+    const auto paths = instance_paths(instance_names(identifier), folders.runtime_dir);
+    fs::create_directories(paths.socket); // a folder in the socket's place
+    QueuedServiceHost host(folders);
+    auto first = service({"/", {"/opt/pirm"}});
+    ASSERT_TRUE(first->init(Json::object(), host));
+    EXPECT_EQ(first->role(), Role::first);
+    EXPECT_FALSE(first->receives_hand_overs());
+
+    const std::string said = err.str();
+    const std::string reason = "cannot listen at " + paths.socket + ": " + std::strerror(EADDRINUSE);
+    EXPECT_NE(said.find(reason), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    first->on_exit();
+}
+
 TEST_F(SingleInstanceServiceTest, AfterTheFirstInstanceExitsTheNextLaunchIsFirstAndNothingWasRemoved)
 {
     QueuedServiceHost host(folders);
@@ -137,6 +210,32 @@ TEST_F(SingleInstanceServiceTest, ALaunchThatFindsTheLockHeldIsTakenOnceItsHolde
     EXPECT_EQ(ended, 1);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].arguments, (std::vector<std::string>{"/opt/pirm", "pirm://x"}));
+}
+
+// The running instance stops listening at its exit, a moment before it lets go of the lock; a
+// launch that it was taking then takes the lock instead.
+TEST_F(SingleInstanceServiceTest, ALaunchWhoseHolderQuitsDuringTheExchangeRunsTheProgram)
+{
+    QueuedServiceHost host(folders); // its main thread never takes the hand-over: it is closing
+    auto first = service({"/", {"/opt/pirm"}});
+    ASSERT_TRUE(first->init(Json::object(), host));
+
+    QueuedServiceHost later_host(folders);
+    auto later = service({"/w", {"/opt/pirm", "pirm://x"}});
+    Result<> started;
+    std::thread launch([&] { started = later->init(Json::object(), later_host); });
+    ASSERT_TRUE(host.wait_for_queued()) << "the hand-over reached the running instance";
+    first->on_exit();
+    launch.join();
+
+    ASSERT_TRUE(started) << started.error().message;
+    EXPECT_EQ(later->role(), Role::first);
+    EXPECT_TRUE(later->receives_hand_overs());
+    EXPECT_EQ(ended, 0);
+    // The hand-over left queued for the closed instance's main thread is dropped.
+    ASSERT_TRUE(host.run_one());
+    EXPECT_TRUE(received.empty());
+    later->on_exit();
 }
 
 TEST_F(SingleInstanceServiceTest, TheLockFileAndTheSocketKeepTheStickyBit)

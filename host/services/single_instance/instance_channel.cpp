@@ -1,5 +1,8 @@
 #include "services/single_instance/instance_channel.h"
 
+#include "services/single_instance/socket_address.h"
+#include "services/single_instance/unique_fd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -11,7 +14,6 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,35 +26,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t handled_answer = 1;
 // A hand-over is a folder and a few arguments; anything larger is not one.
 constexpr std::uint32_t max_payload = 4u << 20;
-
-class Fd {
-public:
-    explicit Fd(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-bool make_address(const std::string& path, sockaddr_un& address)
-{
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
 
 bool peer_is_this_user(int fd)
 {
@@ -136,17 +109,17 @@ Result<std::optional<std::uint32_t>> send_instance_message(const std::string& so
 {
     const Clock::time_point until = Clock::now() + deadline;
     const std::optional<std::uint32_t> nobody_listening;
-    sockaddr_un address;
-    if (!make_address(socket_path, address) || payload.size() > max_payload)
+    const auto address = SocketAddress::of(socket_path);
+    if (!address || payload.size() > max_payload)
         return nobody_listening;
-    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.get() < 0)
         return nobody_listening;
     auto timed_out = [&] {
         return fail("the running instance did not take this launch within " + seconds_text(deadline));
     };
     // A listener whose queue of connections is full refuses at once; it is asked again.
-    while (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    while (::connect(fd.get(), address->get(), address->size()) != 0) {
         if (errno != EAGAIN && errno != EINTR)
             return nobody_listening;
         if (Clock::now() >= until)
@@ -206,7 +179,7 @@ void InstanceServer::Shared::serve(const std::shared_ptr<Shared>& self)
         }
         if (fds[1].revents != 0)
             return;
-        Fd client(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        UniqueFd client(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (client.get() >= 0 && peer_is_this_user(client.get()))
             answer(client.get(), self);
     }
@@ -264,9 +237,9 @@ bool InstanceServer::Shared::hand_over(
 Result<std::unique_ptr<InstanceServer>> InstanceServer::listen(
     const std::string& socket_path, Dispatch dispatch, Receive receive, std::chrono::milliseconds deadline)
 {
-    sockaddr_un address;
-    if (!make_address(socket_path, address))
-        return fail("socket path too long: " + socket_path);
+    const auto address = SocketAddress::of(socket_path);
+    if (!address)
+        return fail("cannot listen at " + socket_path + ": " + address.error().message);
     auto shared = std::make_shared<Shared>();
     shared->dispatch = std::move(dispatch);
     shared->receive = std::move(receive);
@@ -276,9 +249,9 @@ Result<std::unique_ptr<InstanceServer>> InstanceServer::listen(
         return fail(std::string("cannot create a socket: ") + std::strerror(errno));
     // Only the lock's owner gets here, so a socket file at the path is an earlier instance's.
     // The sticky bit keeps the runtime folder's periodic clean-up away from the socket.
-    ::unlink(socket_path.c_str());
-    if (::bind(shared->listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-        || ::chmod(socket_path.c_str(), S_ISVTX | S_IRUSR | S_IWUSR) != 0
+    ::unlinkat(address->folder(), address->name(), 0);
+    if (::bind(shared->listener, address->get(), address->size()) != 0
+        || ::fchmodat(address->folder(), address->name(), S_ISVTX | S_IRUSR | S_IWUSR, 0) != 0
         || ::listen(shared->listener, 16) != 0)
         return fail("cannot listen at " + socket_path + ": " + std::strerror(errno));
     if (::pipe2(shared->wake, O_CLOEXEC) != 0)

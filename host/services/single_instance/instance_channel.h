@@ -39,8 +39,8 @@ public:
     using Dispatch = std::function<void(std::function<void()>)>;
     using Receive = std::function<void(const HandOver&)>;
 
-    // Listens at the path, replacing a socket file left by an earlier instance. A sender that
-    // is not answered within `deadline` is dropped, and its hand-over with it.
+    // Listens at the path, however long, replacing a socket file left by an earlier instance. A
+    // sender that is not answered within `deadline` is dropped, and its hand-over with it.
     static Result<std::unique_ptr<InstanceServer>> listen(const std::string& socket_path, Dispatch dispatch,
         Receive receive, std::chrono::milliseconds deadline = receiver_deadline);
 

@@ -27,6 +27,19 @@ Result<LaunchRole> hand_over_without_lock(LaunchChannel& channel, std::ostream& 
     return LaunchRole::independent;
 }
 
+// The holder ends an exchange unanswered when it quits (it stops listening a moment before it lets
+// go of the lock) or when its main thread left the hand-over too long; the lock tells which.
+Result<LaunchRole> take_lock_after_exchange(
+    LaunchChannel& channel, LaunchChannel::Clock::time_point until, Error exchange_failure)
+{
+    do {
+        channel.pause(hand_over_retry_interval);
+        if (channel.take_lock() == InstanceLock::State::owned)
+            return LaunchRole::first;
+    } while (channel.now() < until);
+    return tl::unexpected(std::move(exchange_failure));
+}
+
 } // namespace
 
 // The system lets go of a lock when its holder dies, so a held lock means a live holder: one
@@ -43,7 +56,7 @@ Result<LaunchRole> settle_launch(
     for (;;) {
         auto answer = channel.hand_over();
         if (!answer)
-            return tl::unexpected(answer.error());
+            return take_lock_after_exchange(channel, until, std::move(answer.error()));
         if (*answer)
             return LaunchRole::handed_over;
         if (channel.now() >= until)

@@ -39,8 +39,10 @@ inline constexpr std::chrono::milliseconds hand_over_retry_interval{10};
 
 // Settles whether this launch runs the program. A launch that finds the lock held hands over,
 // trying again for up to `patience` while its holder is still starting (not listening yet); should
-// the holder end meanwhile, the lock is this launch's. Past `patience` it fails: only the
-// launch that holds the lock runs the program. `err` hears why the lock could not be taken.
+// the holder end meanwhile, even in the middle of the exchange, the lock is this launch's. Past
+// `patience` it fails: only the launch that holds the lock runs the program. An exchange that
+// fails is not tried again, as its holder might handle a second one after this launch gave up.
+// `err` hears why the lock could not be taken.
 Result<LaunchRole> settle_launch(
     LaunchChannel& channel, std::chrono::milliseconds patience, std::ostream& err);
 

@@ -81,9 +81,13 @@ Result<> SingleInstanceService::init(const Json&, ServiceHost& host)
         auto server = InstanceServer::listen(
             channel.paths().socket, [&host](std::function<void()> fn) { host.dispatch(std::move(fn)); },
             m_on_second_launch, m_deadlines.receiver);
-        // A socket that cannot be made leaves this instance without hand-overs, as if it had none.
+        // The lock alone keeps other instances from running; without the socket, later launches
+        // wait for this one in vain, so the reason is worth a line.
         if (server)
             m_server = std::move(*server);
+        else
+            m_err << "single instance: this instance receives no hand-overs: " << server.error().message
+                  << '\n';
         return {};
     }
     case LaunchRole::handed_over:
