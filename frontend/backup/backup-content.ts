@@ -108,8 +108,8 @@ export function readBackupContent(bytes: Uint8Array): string {
   if (lineEnd === -1) lineEnd = bytes.length;
   if (lineEnd > 0 && bytes[lineEnd - 1] === CR) lineEnd--;
   if (lineEnd === 0) throw new Error(corruptedFormat);
-  // A multipart body begins with its delimiter; a bare document with the bracket of a JSON
-  // array, or of an object, whose shape the document's reader then refuses by name.
+  // A multipart body begins with its delimiter, a bare document with a bracket: of a JSON array,
+  // or of an object, which is then refused for holding no accounts, not for being no multipart.
   if (bytes[0] === OPEN_ARRAY || bytes[0] === OPEN_OBJECT) {
     return decodeUtf8(bytes);
   }

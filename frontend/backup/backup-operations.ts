@@ -53,8 +53,8 @@ export async function backUp(
 
 /**
  * Replaces every record with those of the backup file. Everything is read, validated and checked
- * before anything is deleted, and the deletion and the inserts are one all-or-nothing write, so a refused
- * restore leaves the database as it was. Answers the restored document.
+ * before anything is deleted, and the deletion and the inserts are one all-or-nothing write, so a
+ * refused restore leaves the database as it was. Answers the restored document.
  */
 export async function restore(
   apiHost: string,

@@ -46,8 +46,8 @@ const day = (n: number) => new Date(2024, 2, 13 + n);
 const encode = (text: string) => new TextEncoder().encode(text);
 
 /**
- * Two accounts that share a day, with a category and a sub-category of each kind of use, the
- * transactions added through the ledger, and a widget: the records a real backup is made of.
+ * Two accounts that share a day, their categories and a sub-category, transactions that use them
+ * added through the ledger, and a widget: the records a real backup is made of.
  */
 async function putRecords() {
   const main = createId();
@@ -164,7 +164,6 @@ describeWithSqlService("a restore", () => {
   // Where each message says the fault is.
   const ids = () => ({
     main: accountNamed(backup, "Main").id,
-    savings: accountNamed(backup, "Savings").id,
     food: categoryNamed(backup, "Food").id,
     rent: categoryNamed(backup, "Rent").id,
     interest: categoryNamed(backup, "Interest").id,
