@@ -10,7 +10,10 @@ import {
   connectStorage,
   subCategories,
   transactions,
+  writeAtomically,
 } from "@/categories/testing/service-storage";
+import type { ImportRow } from "@/spreadsheet/import-row";
+import { importStatements } from "@/spreadsheet/import-write";
 import {
   describeWithSqlService,
   type SqlService,
@@ -35,8 +38,8 @@ import {
 
 vi.mock("@/storage", () => import("@/categories/testing/service-storage"));
 
-const STEPS = 150;
-const BACKUP_EVERY = 25;
+const STEPS = 200;
+const BACKUP_EVERY = 20;
 
 describeWithSqlService("a backup of records the program kept", () => {
   let service: SqlService;
@@ -52,7 +55,7 @@ describeWithSqlService("a backup of records the program kept", () => {
   });
 
   it.each([5, 17, 29])(
-    "is restored as it was, through random ledger, category and account changes over three accounts that share days (seed %i)",
+    "is restored as it was, through random ledger, category, import and account changes over three accounts that share days (seed %i)",
     async (seed) => {
       const random = seeded(seed);
       const below = (count: number) => Math.floor(random() * count);
@@ -165,11 +168,31 @@ describeWithSqlService("a backup of records the program kept", () => {
           }
           return;
         }
-        if (roll < 0.96) {
+        if (roll < 0.93) {
           const all = [...now.categories, ...now.subCategories].filter(
             (record) => record.accountId === accountId,
           );
           if (all.length > 0) await deleteCategory(pick(all));
+          return;
+        }
+        if (roll < 0.97) {
+          // A sheet replaces the account's transactions, its rows at any hour of the days.
+          const rows: ImportRow[] = [];
+          for (let n = below(6); n >= 0; n--) {
+            const instant = new Date(pick(days));
+            instant.setHours(below(24), below(60));
+            rows.push({
+              ...formValues(`i${++made}`, instant, amount()),
+              ...(await choice(accountId)),
+            });
+          }
+          const review = {
+            transactions: rows,
+            newCategories: new Map(),
+            newSubcategories: new Map(),
+            totalRows: rows.length + 1,
+          };
+          await writeAtomically(importStatements(review, accountId, createId));
           return;
         }
         await deleteAccount(accountId);
