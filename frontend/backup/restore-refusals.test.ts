@@ -251,6 +251,18 @@ describeWithSqlService("a restore", () => {
         `${inSavings("Interest")}: its order 1 on its day, ${dayOf("Interest")}, is also that of transaction "Rent" (${transactionTitled(backup, "Rent").id}) of account "Main".`,
     ],
     [
+      "an order taken on the same stored second, which drops the milliseconds",
+      (document) => {
+        const bread = Date.parse(transactionTitled(document, "Bread").date);
+        Object.assign(transactionTitled(document, "Deposit"), {
+          date: new Date(bread + 500).toISOString(),
+          order: 0,
+        });
+      },
+      () =>
+        `${inSavings("Deposit")}: its order 0 on its day, ${new Date(Date.parse(dayOf("Bread")) + 500).toISOString()}, is also that of transaction "Bread" (${transactionTitled(backup, "Bread").id}) of account "Main".`,
+    ],
+    [
       "a category of another account",
       (document) => {
         Object.assign(transactionTitled(document, "Bread"), {
