@@ -205,16 +205,41 @@ test("a refused restore leaves the data as it was and the confirmation open", as
   await signedIn(world, page, standin);
   await backUp(page, standin, "Create Backup");
   const stored = await everyRow(page);
-  const document = JSON.parse(standin.files[0].content.toString("utf8"));
-  // The first account's transaction names a category of the second account, inserted later.
-  document[1].categories = [{ id: "late", name: "Late", icon: null, subCategories: [] }];
-  document[0].transactions[0].categoryId = "late";
-  document[0].transactions[0].subCategoryId = null;
+  const backup = JSON.parse(standin.files[0].content.toString("utf8"));
+  /** The backup with one change, as the drive would serve it. */
+  const changed = (change) => {
+    const document = structuredClone(backup);
+    change(document);
+    return Buffer.from(JSON.stringify(document));
+  };
 
   const refusals = [
-    [Buffer.from(JSON.stringify(document)), "FOREIGN KEY constraint failed"],
-    [Buffer.from(`\r\n${JSON.stringify(document)}`), "Google Drive returned corrupted file format."],
-    [Buffer.from(JSON.stringify([{ ...document[0], widgets: [{ ...document[0].widgets[0], config: { type: "Gauge" } }] }])), "Invalid widget type"],
+    [
+      // The first account's transaction names a category of the second account, inserted later.
+      changed((document) => {
+        document[1].categories = [{ id: "late", name: "Late", icon: null, subCategories: [] }];
+        Object.assign(document[0].transactions[0], { categoryId: "late", subCategoryId: null });
+      }),
+      'Account "Main", transaction "Bread" (tx1): its category "Late" (late) belongs to account "Savings".',
+    ],
+    [
+      changed((document) => {
+        document[0].transactions[1].balance = 12345.67;
+      }),
+      'Account "Main", transaction "Salary" (tx2): its balance is 12345.67, but the balance before it plus its amount is 997.5.',
+    ],
+    [
+      changed((document) => {
+        document[1].transactions[0].description = "x".repeat(10_001);
+      }),
+      'Account "Savings", transaction "Interest" (tx3): its description is longer than 10,000 characters.',
+    ],
+    [Buffer.from("{}"), "The backup holds no list of accounts."],
+    [Buffer.from(`\r\n${JSON.stringify(backup)}`), "Google Drive returned corrupted file format."],
+    [changed((document) => {
+      document.splice(1);
+      document[0].widgets[0].config = { type: "Gauge" };
+    }), "Invalid widget type"],
   ];
   await press(page, xpath.button("Restore"));
   for (const [content, message] of refusals) {

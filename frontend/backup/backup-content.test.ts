@@ -47,6 +47,9 @@ describe("reading the backup file's content", () => {
     ],
     ["the bare document", bytes('[{"name":"Café"}]'), '[{"name":"Café"}]'],
     ["the empty document", bytes("[]"), "[]"],
+    // Read as JSON, so that the document's reader says what is wrong with its shape.
+    ["an object as the bare document", bytes("{}"), "{}"],
+    ["a bare object over lines", bytes('{\n"a": 1\n}'), '{\n"a": 1\n}'],
     [
       "a part of exactly the limit",
       bytes("--B", part("x".repeat(maxPartBytes)), "--"),

@@ -10,6 +10,8 @@ export const corruptedFormat = "Google Drive returned corrupted file format.";
 const CR = 0x0d;
 const LF = 0x0a;
 const HYPHEN = 0x2d;
+const OPEN_ARRAY = 0x5b;
+const OPEN_OBJECT = 0x7b;
 const ascii = new TextEncoder();
 const headerEnd = ascii.encode("\r\n\r\n");
 
@@ -106,8 +108,11 @@ export function readBackupContent(bytes: Uint8Array): string {
   if (lineEnd === -1) lineEnd = bytes.length;
   if (lineEnd > 0 && bytes[lineEnd - 1] === CR) lineEnd--;
   if (lineEnd === 0) throw new Error(corruptedFormat);
-  // The document is a JSON array; a multipart body begins with its delimiter.
-  if (bytes[0] === "[".charCodeAt(0)) return decodeUtf8(bytes);
+  // A multipart body begins with its delimiter, a bare document with a bracket: of a JSON array,
+  // or of an object, which is then refused for holding no accounts, not for being no multipart.
+  if (bytes[0] === OPEN_ARRAY || bytes[0] === OPEN_OBJECT) {
+    return decodeUtf8(bytes);
+  }
   const boundary = bytes.subarray(2, lineEnd);
   if (boundary.length === 0) throw new Error(corruptedFormat);
   return readMultipartParts(bytes, boundary).join("");

@@ -4,6 +4,8 @@
 // it does not list dropped, each widget configuration in the normal form of `WidgetConfig`.
 import { z } from "@/ui/validation";
 import { WidgetConfig } from "@/dashboard/widget.type";
+import { checkBackupDocument } from "./backup-check";
+import { groupBy } from "./group-by";
 import type {
   Account,
   Category,
@@ -85,22 +87,27 @@ export function validateBackup(value: unknown): BackupDocument {
   return checked.data;
 }
 
+/**
+ * The document in normal form, refused unless it can replace the stored records as it is: its
+ * shape by `backupSchema`, then its records by `checkBackupDocument`. A backup is sent, and a
+ * restore deletes anything, only once its document has passed, so no backup is written that
+ * the restore would refuse.
+ */
+export function restorableBackup(value: unknown): BackupDocument {
+  if (!Array.isArray(value)) {
+    throw new Error("The backup holds no list of accounts.");
+  }
+  const document = validateBackup(value);
+  checkBackupDocument(document);
+  return document;
+}
+
 export interface StoredRecords {
   accounts: Account[];
   categories: Category[];
   subCategories: SubCategory[];
   transactions: Transaction[];
   widgets: Widget[];
-}
-
-function groupBy<T>(rows: T[], key: (row: T) => string): Map<string, T[]> {
-  const groups = new Map<string, T[]>();
-  for (const row of rows) {
-    const group = groups.get(key(row));
-    if (group) group.push(row);
-    else groups.set(key(row), [row]);
-  }
-  return groups;
 }
 
 /**

@@ -12,7 +12,7 @@ import {
 import { readBackupContent } from "./backup-content";
 import {
   documentOf,
-  validateBackup,
+  restorableBackup,
   type BackupDocument,
 } from "./backup-document";
 import {
@@ -44,7 +44,7 @@ export async function backUp(
       "You are not signed into your Google account. Unable to backup",
     );
   }
-  const document = validateBackup(documentOf(await readEveryRecord()));
+  const document = restorableBackup(documentOf(await readEveryRecord()));
   const text = JSON.stringify(document);
   const drive = { apiHost, accessToken };
   if (found) await updateBackup(drive, found.id, text);
@@ -52,9 +52,9 @@ export async function backUp(
 }
 
 /**
- * Replaces every record with those of the backup file. Everything is read and validated before
- * anything is deleted, and the deletion and the inserts are one all-or-nothing write, so a refused
- * restore leaves the database as it was. Answers the restored document.
+ * Replaces every record with those of the backup file. Everything is read, validated and checked
+ * before anything is deleted, and the deletion and the inserts are one all-or-nothing write, so a
+ * refused restore leaves the database as it was. Answers the restored document.
  */
 export async function restore(
   apiHost: string,
@@ -64,7 +64,7 @@ export async function restore(
   if (!found) throw new Error("No backup file found.");
   if (!accessToken) throw new Error("Unable to authenticate with Google.");
   const content = await downloadBackup({ apiHost, accessToken }, found.id);
-  const document = validateBackup(JSON.parse(readBackupContent(content)));
+  const document = restorableBackup(JSON.parse(readBackupContent(content)));
   await writeAtomically(restoreStatements(document));
   return document;
 }
