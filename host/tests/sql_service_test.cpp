@@ -102,10 +102,11 @@ protected:
     }
 
     // Invokes a command without waiting; its answer lands in the slot.
-    void invoke(const std::string& command, Json args, std::optional<Result<Json>>& slot)
+    void invoke(
+        const std::string& command, Json args, std::optional<Result<Json>>& slot, std::string window = "main")
     {
-        service_->invoke(pirm::Invocation{
-            command, std::move(args), "main", [&slot](Result<Json> answer) { slot = std::move(answer); }});
+        service_->invoke(pirm::Invocation{command, std::move(args), std::move(window),
+            [&slot](Result<Json> answer) { slot = std::move(answer); }});
     }
 
     fs::path database() const { return folder_.path() / "com.user.pirm" / "app.db"; }
@@ -783,6 +784,8 @@ TEST_F(SqlServiceTest, APageThatWentAwayTakesEveryCallItSentWithIt)
         }
         started += 2;
         ASSERT_TRUE(spinner_.wait_started(started));
+        std::optional<Result<Json>> other_window; // its page stays
+        invoke("select", {{"db", kApp}, {"query", "SELECT 2 AS two"}}, other_window, "other");
 
         service_->page_replaced("main");
         std::optional<Result<Json>> loaded, written, batched, read;
@@ -793,7 +796,7 @@ TEST_F(SqlServiceTest, APageThatWentAwayTakesEveryCallItSentWithIt)
         invoke("select", {{"db", kApp}, {"query", "SELECT 1 AS one"}}, read);
         ASSERT_TRUE(host_->run_until(
             [&] {
-                return loaded && written && batched && read
+                return loaded && written && batched && read && other_window
                     && std::all_of(
                         old_page.begin(), old_page.end(), [](const auto& a) { return a.has_value(); });
             },
@@ -816,6 +819,7 @@ TEST_F(SqlServiceTest, APageThatWentAwayTakesEveryCallItSentWithIt)
         EXPECT_EQ(written->value_or("refused")[0], 1);
         EXPECT_EQ(batched->value_or("refused")[0][0], 1);
         EXPECT_EQ(read->value_or("refused").dump(), R"([{"one":1}])");
+        EXPECT_EQ(message(other_window), R"(answered [{"two":2}])");
         EXPECT_EQ(select("SELECT count(*) AS n FROM t").dump(), R"([{"n":0}])")
             << "a write of the old page stayed";
     }
