@@ -1,6 +1,8 @@
 import assert from "node:assert/strict";
 import { createWorld, test, waitFor, withTimeout } from "../support/harness.mjs";
+import { leaveCalls, leftCalls, prepareTable, writeAndRead } from "../support/left-calls.mjs";
 import { reach, startOpenServer } from "../support/page-network.mjs";
+import { waitForText } from "../support/window-ui.mjs";
 
 /**
  * A prefix that runs the program in a mount namespace of its own, after `setup` (shell commands)
@@ -42,49 +44,25 @@ test("without a display the program reports the failure and ends with status 101
   assert.match(program.stderr, /^error while running pirm: .*display/m);
 });
 
-test("a statement that never ends holds neither the next page's writes, nor the exit, nor the next launch", async (t) => {
+test("the calls a page left behind hold neither the next page, nor the exit, nor the next launch", async (t) => {
   const world = await createWorld();
   t.after(() => world.close());
   const page = await world.drive();
   await page.ready();
-  const endless = "with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c";
-  const db = "sqlite:app.db";
+  await prepareTable(page);
 
-  // A page leaves a never-ending batch holding the writers' turn, a never-ending read, and a write
-  // queued behind them; then a new page replaces it.
-  await page.run(
-    async (endless, db) => {
-      const bridge = window.__PIRM_INTERNALS__;
-      await bridge.invoke("plugin:sql|load", { db });
-      await bridge.invoke("plugin:sql|execute", { db, query: "create table e2e_queued (n)", values: [] });
-      // None of them is awaited: the first two never answer this page.
-      bridge.invoke("plugin:sql|batch", { db, statements: [{ query: endless, values: [] }] });
-      bridge.invoke("plugin:sql|select", { db, query: endless, values: [] });
-      bridge.invoke("plugin:sql|execute", { db, query: "insert into e2e_queued values (1)", values: [] });
-    },
-    endless,
-    db,
-  );
-  await page.open("/");
-  // The new page's own write is answered, and the one queued behind the old page's statements ran.
-  const stored = await page.run(async (db) => {
-    const bridge = window.__PIRM_INTERNALS__;
-    await bridge.invoke("plugin:sql|load", { db });
-    await bridge.invoke("plugin:sql|execute", { db, query: "insert into e2e_queued values (2)", values: [] });
-    return bridge.invoke("plugin:sql|select", { db, query: "select n from e2e_queued order by n", values: [] });
-  }, db);
-  assert.deepEqual(stored, [{ n: 1 }, { n: 2 }]);
+  // A page leaves never-ending statements running and calls queued behind them, then a new page
+  // replaces it: the new page shows itself and its own calls are answered; of the old page's
+  // writes none stayed, and the queued ones never ran.
+  for (const [order, calls] of Object.entries(leftCalls)) {
+    await leaveCalls(page, calls);
+    await page.open("/");
+    await waitForText(page, "Select an account to get started");
+    assert.deepEqual(await writeAndRead(page), [{ n: "new page" }], order);
+  }
 
   // Closing the window while a statement runs ends the program all the same.
-  await page.run(
-    (endless, db) => {
-      const bridge = window.__PIRM_INTERNALS__;
-      bridge.invoke("plugin:sql|batch", { db, statements: [{ query: endless, values: [] }] });
-      bridge.invoke("plugin:sql|execute", { db, query: "insert into e2e_queued values (3)", values: [] });
-    },
-    endless,
-    db,
-  );
+  await leaveCalls(page, leftCalls["batch first"]);
   await world.endSession();
   await waitFor(() => world.drivenStatus() !== undefined, 15_000, "the program to end after its window closed");
   assert.equal(world.drivenStatus(), 0);

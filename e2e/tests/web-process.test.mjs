@@ -2,7 +2,9 @@ import assert from "node:assert/strict";
 import { readFileSync, readdirSync } from "node:fs";
 import { createWorld, test, waitFor, withTimeout } from "../support/harness.mjs";
 import { reach, startOpenServer } from "../support/page-network.mjs";
+import { leaveCalls, leftCalls, prepareTable, writeAndRead } from "../support/left-calls.mjs";
 import { insertAccount, select } from "../support/records.mjs";
+import { waitForText } from "../support/window-ui.mjs";
 
 /** The live processes the program started, with their names. */
 function childProcesses(pid) {
@@ -92,6 +94,25 @@ test("a page whose web process dies is loaded again, until it died three times w
     'the page of window "main" ended: its web process crashed; the page had stopped already',
   ]);
   assert.equal(program.child.exitCode, null, "the program runs on");
+
+  await world.probe("close", program.child.pid);
+  const ended = await withTimeout(program.exited, 15_000, "the program to end after its window closed");
+  assert.deepEqual(ended, { code: 0, signal: null });
+});
+
+test("the calls of a page whose web process died hold neither the page loaded again nor its writes", async (t) => {
+  const world = await createWorld();
+  t.after(() => world.close());
+  const program = await world.launchAttached();
+  let page = await program.session();
+  await page.ready();
+  await prepareTable(page);
+  await leaveCalls(page, leftCalls["execute first"]);
+
+  page = await killWebProcess(program);
+  await page.ready();
+  await waitForText(page, "Select an account to get started");
+  assert.deepEqual(await writeAndRead(page), [{ n: "new page" }]);
 
   await world.probe("close", program.child.pid);
   const ended = await withTimeout(program.exited, 15_000, "the program to end after its window closed");

@@ -112,11 +112,11 @@ StartupPlan wire(Platform& platform, const GoogleSettings& google)
     platform.limit_network({google.api_host});
     ShellParts shell = register_shell_services(plan.services, plan.events, platform);
     sql::SqlService& sql = register_host_services(plan.services, shell.resources, plan.hook, platform);
-    // A page that went away leaves its listeners and its running statements to nobody: the next
-    // page's writes must not wait behind them.
+    // A page that went away leaves its listeners and its calls to nobody: the next page's load and
+    // writes must not wait behind them.
     platform.watch_pages([&events = shell.event_listeners, &sql](std::string_view window) {
         events.forget_window(window);
-        sql.interrupt_all();
+        sql.page_replaced(window);
     });
     plan.calls = &check_and_route;
     return plan;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -175,6 +176,30 @@ TEST_F(SqlConnection, StatementsEvictedFromAFullCacheArePreparedAgain)
         ASSERT_TRUE(answered) << answered.error().message;
         EXPECT_EQ((*answered)[0]["v"], query[7] - '0') << query;
     }
+}
+
+// An interrupt ends a caller's statement also when it is too short for SQLite to look at the
+// interrupt while it runs: every statement of a caller that starts before it is cleared fails,
+// and nothing of it is applied. The host's own statements still run.
+TEST_F(SqlConnection, AnInterruptFailsEveryCallersStatementUntilCleared)
+{
+    run("CREATE TABLE t (a)");
+    const std::string insert = "INSERT INTO t VALUES (1)";
+    const std::string interrupted = "error returned from database: (code: 9) interrupted";
+    connection_->interrupt();
+    const std::vector<std::pair<std::string, pirm::Result<std::string>>> calls = {
+        {"select", connection_->select_text("SELECT 1 AS one", Json::array())},
+        {"execute", connection_->execute_text(insert, Json::array())},
+        {"batch", connection_->batch_text({{insert, Json::array()}, {insert, Json::array()}})},
+    };
+    for (const auto& [name, answer] : calls) {
+        EXPECT_EQ(answer ? "answered " + *answer : answer.error().message,
+            name == "batch" ? "statement 0: " + interrupted : interrupted)
+            << name;
+    }
+    run("INSERT INTO t VALUES (2)"); // the host's own
+    connection_->clear_interrupt();
+    EXPECT_EQ(rows("SELECT a FROM t").dump(), R"([{"a":2}])");
 }
 
 TEST_F(SqlConnection, OpeningSetsForeignKeysAndRefusesFilesThatAreNotDatabases)

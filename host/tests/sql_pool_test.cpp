@@ -237,9 +237,22 @@ TEST_F(SqlPool, ReportsAConnectionThatCannotOpen)
     EXPECT_EQ(connections.stats().open, 0u);
 }
 
-// A job counts as running from the moment a connection is handed to it, even while that
-// connection is still opening; the jobs still waiting for one run as usual afterwards.
-TEST_F(SqlPool, InterruptingReachesAJobWhoseConnectionIsStillOpening)
+// Lets spinning statements end before the pool closes, whatever the test found.
+struct ReleaseSpinner {
+    pirm::testing::Spinner& spinner;
+    ~ReleaseSpinner() { spinner.release(); }
+};
+
+// What a job came to: its rows, or its error.
+std::string outcome_text(const Result<Json>& outcome)
+{
+    return outcome ? outcome->dump() : outcome.error().message;
+}
+
+// A job holds its connection from the moment it is handed one, even while that connection is
+// still opening: dropped then, it never starts; another owner's job waiting for the connection
+// runs as usual afterwards.
+TEST_F(SqlPool, DroppingReachesAJobWhoseConnectionIsStillOpening)
 {
     pirm::testing::Spinner spinner;
     std::promise<void> opening;
@@ -253,21 +266,71 @@ TEST_F(SqlPool, InterruptingReachesAJobWhoseConnectionIsStillOpening)
         may_open.wait();
     };
     Pool connections(path_, options);
-    struct Release { // before the pool closes, whatever the test found
-        pirm::testing::Spinner& spinner;
-        ~Release() { spinner.release(); }
-    } release{spinner};
+    ReleaseSpinner release{spinner};
 
-    connections.run(outcomes_.job("endless", pirm::testing::Spinner::kEndless));
-    connections.run(outcomes_.job("waiting", "SELECT 2 AS n"));
+    connections.run(outcomes_.job("endless", pirm::testing::Spinner::kEndless), Pool::Access::read, 1);
+    connections.run(outcomes_.job("waiting", "SELECT 2 AS n"), Pool::Access::read, 2);
     opening.get_future().wait();
-    connections.interrupt_running();
+    connections.drop(1, "gone");
     let_open.set_value();
 
-    const auto endless = outcomes_.of("endless");
-    ASSERT_FALSE(endless);
-    EXPECT_EQ(endless.error().message, "error returned from database: (code: 9) interrupted");
-    EXPECT_EQ(outcomes_.of("waiting").value_or("refused").dump(), R"([{"n":2}])");
+    EXPECT_EQ(outcome_text(outcomes_.of("endless")), "gone");
+    EXPECT_EQ(outcome_text(outcomes_.of("waiting")), R"([{"n":2}])");
+    EXPECT_FALSE(spinner.wait_started(1, 0s)) << "the dropped job started";
+}
+
+struct DropCase {
+    const char* name;
+    Pool::Owner owner;
+    Pool::Access access;
+    std::string query;
+    std::string outcome; // its rows, or its error
+};
+
+// Dropping an owner's jobs ends them wherever they are: running, waiting for a connection, or
+// waiting for the writers before them. The other owner's jobs run, its writes in the order they
+// came.
+TEST_F(SqlPool, DroppingAnOwnersJobsEndsThemWhereverTheyAreAndLeavesTheOthers)
+{
+    pirm::testing::Spinner spinner;
+    PoolOptions options;
+    options.max_connections = 2;
+    options.connection.on_open = [&spinner](sqlite3* db) { spinner.install(db); };
+    Pool connections(path_, options);
+    ReleaseSpinner release{spinner};
+
+    using Access = Pool::Access;
+    const std::string endless = pirm::testing::Spinner::kEndless;
+    const std::string interrupted = "error returned from database: (code: 9) interrupted";
+    const std::vector<DropCase> jobs = {
+        {"a writes", 1, Access::write, endless, interrupted},
+        {"a reads", 1, Access::read, endless, interrupted},
+        // Both connections are taken from here on.
+        {"b reads", 2, Access::read, "SELECT 'b reads' AS n", R"([{"n":"b reads"}])"},
+        {"a reads again", 1, Access::read, endless, "gone"},
+        {"b writes", 2, Access::write, "SELECT 'b writes' AS n", R"([{"n":"b writes"}])"},
+        {"a writes again", 1, Access::write, endless, "gone"},
+        {"b writes again", 2, Access::write, "SELECT 'b writes again' AS n", R"([{"n":"b writes again"}])"},
+    };
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        connections.run(outcomes_.job(jobs[i].name, jobs[i].query), jobs[i].access, jobs[i].owner);
+        if (i == 1) {
+            ASSERT_TRUE(spinner.wait_started(2));
+        }
+    }
+    ASSERT_EQ(connections.stats().waiting, 2u) << "b reads and a reads again wait for a connection";
+
+    connections.drop(1, "gone");
+    for (const auto& job : jobs) {
+        EXPECT_EQ(outcome_text(outcomes_.of(job.name)), job.outcome) << job.name;
+    }
+    std::vector<std::string> writes;
+    for (const auto& name : outcomes_.order()) {
+        if (name.starts_with("b writes")) {
+            writes.push_back(name);
+        }
+    }
+    EXPECT_EQ(writes, (std::vector<std::string>{"b writes", "b writes again"}));
 }
 
 } // namespace

@@ -12,13 +12,17 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -43,13 +47,28 @@ protected:
         pirm::Folders folders;
         folders.data_home = data_home;
         host_ = std::make_unique<pirm::testing::LoopHost>(folders);
+        service_ = std::make_unique<SqlService>(
+            pirm::sql::MigrationLists{{"sqlite:app.db", pirm::load_migrations()}}, with_connections(),
+            migrate_ahead);
+        ASSERT_TRUE(service_->init(Json::object(), *host_));
+    }
+
+    // Pool settings whose connections have the gate and the spinner.
+    pirm::sql::PoolOptions with_connections(std::size_t most = pirm::sql::PoolOptions{}.max_connections)
+    {
         pirm::sql::PoolOptions options;
+        options.max_connections = most;
         options.connection.on_open = [this](sqlite3* db) {
             gate_.install(db);
             spinner_.install(db);
         };
-        service_ = std::make_unique<SqlService>(
-            pirm::sql::MigrationLists{{"sqlite:app.db", pirm::load_migrations()}}, options, migrate_ahead);
+        return options;
+    }
+
+    // Serves anew, with these settings and migration lists, on the same host.
+    void serve(pirm::sql::PoolOptions options, pirm::sql::MigrationLists migrations = {})
+    {
+        service_ = std::make_unique<SqlService>(std::move(migrations), std::move(options));
         ASSERT_TRUE(service_->init(Json::object(), *host_));
     }
 
@@ -83,10 +102,11 @@ protected:
     }
 
     // Invokes a command without waiting; its answer lands in the slot.
-    void invoke(const std::string& command, Json args, std::optional<Result<Json>>& slot)
+    void invoke(
+        const std::string& command, Json args, std::optional<Result<Json>>& slot, std::string window = "main")
     {
-        service_->invoke(pirm::Invocation{
-            command, std::move(args), "main", [&slot](Result<Json> answer) { slot = std::move(answer); }});
+        service_->invoke(pirm::Invocation{command, std::move(args), std::move(window),
+            [&slot](Result<Json> answer) { slot = std::move(answer); }});
     }
 
     fs::path database() const { return folder_.path() / "com.user.pirm" / "app.db"; }
@@ -440,8 +460,7 @@ TEST_F(SqlServiceTest, OverlappingWritesAllSucceedInTheOrderTheyCame)
     folders.data_home = folder_.path().string();
     pirm::sql::PoolOptions options;
     options.connection.busy_timeout = std::chrono::milliseconds(0);
-    service_ = std::make_unique<SqlService>(pirm::sql::MigrationLists{}, options);
-    ASSERT_TRUE(service_->init(Json::object(), *host_));
+    serve(options);
     ok("load", {{"db", kApp}});
     execute("CREATE TABLE t (n)");
 
@@ -543,10 +562,7 @@ TEST_F(SqlServiceTest, RefusesStatementsThatReachBeyondThePagesData)
 // A statement that SQLite prepares again after the schema changed answers its new columns.
 TEST_F(SqlServiceTest, RowsCarryTheColumnsOfTheSchemaTheyWereReadFrom)
 {
-    pirm::sql::PoolOptions options;
-    options.max_connections = 1; // the cached statement is met again on the same connection
-    service_ = std::make_unique<SqlService>(pirm::sql::MigrationLists{}, options);
-    ASSERT_TRUE(service_->init(Json::object(), *host_));
+    serve(with_connections(1)); // the cached statement is met again on the same connection
     ok("load", {{"db", kApp}});
     execute("CREATE TABLE t (a)");
     execute("INSERT INTO t VALUES (1)");
@@ -560,11 +576,7 @@ TEST_F(SqlServiceTest, RowsCarryTheColumnsOfTheSchemaTheyWereReadFrom)
 // A second load replaces the pool; calls that were already handed to the old one still finish.
 TEST_F(SqlServiceTest, ASecondLoadLetsTheCallsOnTheReplacedPoolFinish)
 {
-    pirm::sql::PoolOptions options;
-    options.max_connections = 1;
-    options.connection.on_open = [this](sqlite3* db) { gate_.install(db); };
-    service_ = std::make_unique<SqlService>(pirm::sql::MigrationLists{}, options);
-    ASSERT_TRUE(service_->init(Json::object(), *host_));
+    serve(with_connections(1));
     ok("load", {{"db", kApp}});
     const auto args = [](const char* query) { return Json{{"db", kApp}, {"query", query}}; };
     std::optional<Result<Json>> held, waiting, write, loaded;
@@ -667,30 +679,6 @@ TEST_F(SqlServiceTest, ThePageReadsTheConnectionsSettingsButChangesNone)
     EXPECT_EQ(select("PRAGMA foreign_key_check").dump(), "[]");
 }
 
-// A page that went away leaves statements that answer nobody: interrupting them lets the writes
-// queued behind them run.
-TEST_F(SqlServiceTest, InterruptingEndsTheRunningStatementsAndTheQueuedWritesRun)
-{
-    ok("load", {{"db", kApp}});
-    execute("CREATE TABLE t (a)");
-    const std::string endless = pirm::testing::Spinner::kEndless;
-    std::optional<Result<Json>> batch, read, queued;
-    invoke("batch",
-        {{"db", kApp}, {"statements", {{{"query", "INSERT INTO t VALUES (1)"}}, {{"query", endless}}}}},
-        batch);
-    invoke("select", {{"db", kApp}, {"query", endless}}, read);
-    ASSERT_TRUE(spinner_.wait_started(2));
-    invoke("execute", {{"db", kApp}, {"query", "INSERT INTO t VALUES (2)"}}, queued);
-
-    service_->interrupt_all();
-    ASSERT_TRUE(host_->run_until([&] { return batch && read && queued; }, std::chrono::minutes(1)));
-    EXPECT_EQ(batch->error().message, "statement 1: error returned from database: (code: 9) interrupted");
-    EXPECT_EQ(read->error().message, "error returned from database: (code: 9) interrupted");
-    EXPECT_EQ(queued->value_or("refused")[0], 1) << "the queued write ran";
-    EXPECT_EQ(select("SELECT a FROM t").dump(), R"([{"a":2}])") << "the interrupted batch left nothing";
-    EXPECT_EQ(select("SELECT 1 AS one").dump(), R"([{"one":1}])") << "the connections serve again";
-}
-
 // Closing a database, or the program, never waits for a statement that does not end: the
 // statements are interrupted, and the calls still waiting for a connection are refused.
 TEST_F(SqlServiceTest, ClosingAndExitingInterruptTheStatementsThatRun)
@@ -736,6 +724,204 @@ TEST_F(SqlServiceTest, ClosingAndExitingInterruptTheStatementsThatRun)
     ASSERT_TRUE(host_->run_until([&] { return batch && queued && reloaded; }, std::chrono::minutes(1)));
     EXPECT_EQ(batch->error().message, "statement 0: error returned from database: (code: 9) interrupted");
     EXPECT_EQ(queued->error().message, pirm::sql::kPoolClosed);
+}
+
+// The error an answer carries, or what it answered instead.
+std::string message(const std::optional<Result<Json>>& answer)
+{
+    return *answer ? "answered " + (*answer)->dump() : answer->error().message;
+}
+
+struct PageCall {
+    const char* command;
+    std::string query;
+};
+
+struct PageGoneCase {
+    const char* name;
+    std::vector<PageCall> calls; // two of them start, one on each connection; the rest wait
+};
+
+// A page that went away takes every call it sent with it: its running statements are
+// interrupted, leaving nothing of their batch, its calls still waiting for a connection or for
+// the writers before them are refused and never start, and the next page's load and statements
+// are answered at once, on connections that serve as before.
+TEST_F(SqlServiceTest, APageThatWentAwayTakesEveryCallItSentWithIt)
+{
+    serve(with_connections(2)); // reads wait for a connection too
+    ok("load", {{"db", kApp}});
+    execute("CREATE TABLE t (a)");
+
+    const std::string endless = pirm::testing::Spinner::kEndless;
+    const std::string endless_write = "INSERT INTO t (a) " + endless;
+    const std::string short_write = "INSERT INTO t (a) VALUES ('old page')";
+    const std::vector<PageGoneCase> cases = {
+        {"execute first, then batch",
+            {{"execute", endless_write}, {"select", endless}, {"batch", endless_write},
+                {"execute", endless_write}, {"select", endless}, {"batch", short_write},
+                {"execute", short_write}, {"select", endless}}},
+        {"batch first, then execute",
+            {{"batch", endless_write}, {"select", endless}, {"execute", endless_write},
+                {"batch", endless_write}, {"select", endless}, {"execute", short_write},
+                {"batch", short_write}, {"select", endless}}},
+        {"reads hold the connections, writes wait for one",
+            {{"select", endless}, {"select", endless}, {"execute", endless_write}, {"batch", endless_write},
+                {"select", endless}, {"execute", short_write}, {"batch", short_write}}},
+    };
+    const auto args = [&short_write](const PageCall& call) {
+        if (std::string_view(call.command) == "batch") { // it writes before its statement
+            return Json{{"db", kApp}, {"statements", {{{"query", short_write}}, {{"query", call.query}}}}};
+        }
+        return Json{{"db", kApp}, {"query", call.query}};
+    };
+    const std::string interrupted = "error returned from database: (code: 9) interrupted";
+    std::size_t started = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::optional<Result<Json>>> old_page(c.calls.size());
+        for (std::size_t i = 0; i < c.calls.size(); ++i) {
+            invoke(c.calls[i].command, args(c.calls[i]), old_page[i]);
+        }
+        started += 2;
+        ASSERT_TRUE(spinner_.wait_started(started));
+        std::optional<Result<Json>> other_window; // its page stays
+        invoke("select", {{"db", kApp}, {"query", "SELECT 2 AS two"}}, other_window, "other");
+
+        service_->page_replaced("main");
+        std::optional<Result<Json>> loaded, written, batched, read;
+        invoke("load", {{"db", kApp}}, loaded);
+        invoke("execute", {{"db", kApp}, {"query", "INSERT INTO t (a) VALUES ('new page')"}}, written);
+        invoke("batch", {{"db", kApp}, {"statements", {{{"query", "DELETE FROM t WHERE a = 'new page'"}}}}},
+            batched);
+        invoke("select", {{"db", kApp}, {"query", "SELECT 1 AS one"}}, read);
+        ASSERT_TRUE(host_->run_until(
+            [&] {
+                return loaded && written && batched && read && other_window
+                    && std::all_of(
+                        old_page.begin(), old_page.end(), [](const auto& a) { return a.has_value(); });
+            },
+            std::chrono::minutes(1)))
+            << "a call of either page was not answered";
+        // Which two started depends on when the write before them let the writers' turn go.
+        std::size_t ended_running = 0;
+        for (std::size_t i = 0; i < c.calls.size(); ++i) {
+            const bool batch = std::string_view(c.calls[i].command) == "batch";
+            const std::string text = message(old_page[i]);
+            if (text == (batch ? "statement 1: " + interrupted : interrupted)) {
+                ++ended_running;
+            } else {
+                EXPECT_EQ(text, pirm::sql::kPageGone) << i << ": " << c.calls[i].command;
+            }
+        }
+        EXPECT_EQ(ended_running, 2u);
+        EXPECT_FALSE(spinner_.wait_started(started + 1, std::chrono::seconds(0))) << "a queued call started";
+        EXPECT_EQ(loaded->value_or("refused"), kApp);
+        EXPECT_EQ(written->value_or("refused")[0], 1);
+        EXPECT_EQ(batched->value_or("refused")[0][0], 1);
+        EXPECT_EQ(read->value_or("refused").dump(), R"([{"one":1}])");
+        EXPECT_EQ(message(other_window), R"(answered [{"two":2}])");
+        EXPECT_EQ(select("SELECT count(*) AS n FROM t").dump(), R"([{"n":0}])")
+            << "a write of the old page stayed";
+    }
+}
+
+// Closing a database ends the calls on every pool of it, also on one that a later load replaced
+// and that still finishes the calls handed to it.
+TEST_F(SqlServiceTest, ClosingEndsTheCallsOnAPoolThatALoadReplaced)
+{
+    serve(with_connections(1));
+    ok("load", {{"db", kApp}});
+    const std::string endless = pirm::testing::Spinner::kEndless;
+    std::optional<Result<Json>> running, queued, reloaded, closed;
+    invoke("execute", {{"db", kApp}, {"query", "CREATE TABLE t AS " + endless}}, running);
+    ASSERT_TRUE(spinner_.wait_started(1));
+    invoke("execute", {{"db", kApp}, {"query", "CREATE TABLE u (a)"}}, queued);
+    invoke("load", {{"db", kApp}}, reloaded); // replaces the pool, then waits for its calls
+    // A probe is answered once it finds the new pool: the old one's connection stays taken.
+    std::deque<std::optional<Result<Json>>> probes;
+    const auto answered
+        = [&] { return std::any_of(probes.begin(), probes.end(), [](const auto& p) { return p && *p; }); };
+    while (!answered()) {
+        invoke("select", {{"db", kApp}, {"query", "SELECT 1"}}, probes.emplace_back());
+        (void)host_->run_until(answered, std::chrono::milliseconds(10)); // a pause between probes
+    }
+    invoke("close", {{"db", kApp}}, closed);
+    ASSERT_TRUE(host_->run_until(
+        [&] {
+            return running && queued && reloaded && closed
+                && std::all_of(probes.begin(), probes.end(), [](const auto& p) { return p.has_value(); });
+        },
+        std::chrono::minutes(1)))
+        << "a call was not answered";
+    EXPECT_EQ(message(running), "error returned from database: (code: 9) interrupted");
+    EXPECT_EQ(message(queued), pirm::sql::kPoolClosed);
+    EXPECT_EQ(reloaded->value_or("refused"), kApp);
+    EXPECT_EQ(closed->value_or("refused"), true);
+    ok("load", {{"db", kApp}});
+    EXPECT_EQ(
+        select("SELECT count(*) AS n FROM sqlite_schema WHERE name IN ('t', 'u')").dump(), R"([{"n":0}])");
+}
+
+struct QueuedLoadCase {
+    const char* name;
+    std::function<void(SqlService&)> end; // ends what the calls belong to
+    std::string_view refusal;
+};
+
+// Loads run as tasks, on one thread per logical processor. A load still waiting for a thread when
+// its page went away, or when the program began to exit, never starts: it creates no database.
+TEST_F(SqlServiceTest, ALoadStillQueuedWhenItsPageWentOrTheProgramExitedNeverStarts)
+{
+    std::future<void> exiting;
+    const std::vector<QueuedLoadCase> cases = {
+        {"the page went away", [](SqlService& service) { service.page_replaced("main"); },
+            pirm::sql::kPageGone},
+        {"the program exits",
+            [&exiting](SqlService& service) {
+                exiting = std::async(std::launch::async, [&service] { service.on_exit(); });
+            },
+            pirm::sql::kPoolClosed},
+    };
+    std::size_t started = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every task thread takes a load of `held`, whose migration waits in the gate. The file
+        // exists, so that the loads do not race to create it.
+        pirm::testing::Gate gate;
+        const std::string held = std::string("held-") + (&c == &cases[0] ? "page" : "exit") + ".db";
+        const std::string queued = "queued-" + held;
+        fs::create_directories(database().parent_path());
+        ASSERT_TRUE(pirm::sql::create_database_if_missing(database().parent_path() / held));
+        pirm::sql::PoolOptions options;
+        options.connection.on_open = [this, &gate](sqlite3* db) {
+            gate.install(db);
+            spinner_.install(db);
+        };
+        serve(options, {{"sqlite:" + held, {{1, "held", "SELECT gate();", pirm::MigrationKind::up}}}});
+        ok("load", {{"db", kApp}});
+        std::optional<Result<Json>> running, queued_load;
+        invoke("select", {{"db", kApp}, {"query", pirm::testing::Spinner::kEndless}}, running);
+        ASSERT_TRUE(spinner_.wait_started(++started));
+        std::vector<std::optional<Result<Json>>> holding(std::max(1u, std::thread::hardware_concurrency()));
+        for (auto& load : holding) {
+            invoke("load", {{"db", "sqlite:" + held}}, load);
+        }
+        ASSERT_TRUE(gate.wait_held(1));
+        invoke("load", {{"db", "sqlite:" + queued}}, queued_load);
+
+        c.end(*service_);
+        // The running statement is interrupted once the end has begun; then the threads are let go.
+        ASSERT_TRUE(host_->run_until([&] { return running.has_value(); }, std::chrono::minutes(1)));
+        EXPECT_EQ(message(running), "error returned from database: (code: 9) interrupted");
+        gate.open();
+        ASSERT_TRUE(host_->run_until([&] { return queued_load.has_value(); }, std::chrono::minutes(1)));
+        EXPECT_EQ(message(queued_load), c.refusal);
+        EXPECT_FALSE(fs::exists(database().parent_path() / queued));
+        if (exiting.valid()) {
+            exiting.get();
+        }
+        service_.reset(); // before the gate its connections call goes
+    }
 }
 
 } // namespace

@@ -236,6 +236,11 @@ Result<Json> Connection::execute(const std::string& query, const Json& values)
 
 Result<> Connection::run(const std::string& query, const Json& values, Answer answer, std::string& out)
 {
+    // SQLite forgets an interrupt when a statement starts, and a statement too short to reach
+    // the progress handler would run to its end.
+    if (interrupted_.load()) {
+        return fail(database_error(SQLITE_INTERRUPT, sqlite3_errstr(SQLITE_INTERRUPT)));
+    }
     auto prepared = prepare(query);
     if (!prepared) {
         return tl::unexpected(prepared.error());

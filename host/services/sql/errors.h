@@ -9,6 +9,8 @@ namespace pirm::sql {
 
 inline constexpr std::string_view kPoolTimedOut = "pool timed out while waiting for an open connection";
 inline constexpr std::string_view kPoolClosed = "attempted to acquire a connection on a closed pool";
+// A call whose page went away before the call started.
+inline constexpr std::string_view kPageGone = "the page that sent the call went away before it started";
 
 // "error returned from database: (code: {code}) {message}" with the connection's extended
 // result code and message.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace pirm::sql {
 
@@ -19,7 +20,7 @@ Pool::~Pool()
     close();
 }
 
-void Pool::run(Job job, Access access)
+void Pool::run(Job job, Access access, Owner owner)
 {
     std::unique_lock lock(mutex_);
     if (closed_) {
@@ -29,36 +30,62 @@ void Pool::run(Job job, Access access)
     }
     if (access == Access::write) {
         if (writing_) {
-            writes_.push_back(std::move(job));
+            writes_.push_back(Queued{std::move(job), owner});
             return;
         }
         writing_ = true;
         job = as_write(std::move(job));
     }
-    acquire(lock, std::move(job));
+    acquire(lock, Queued{std::move(job), owner});
 }
 
 // Hands the job a connection as soon as one is free; unlocks.
-void Pool::acquire(std::unique_lock<std::mutex>& lock, Job job)
+void Pool::acquire(std::unique_lock<std::mutex>& lock, Queued queued)
 {
     if (waiters_.empty() && !idle_.empty()) {
         Slot* slot = idle_.back();
         idle_.pop_back();
+        slot->owner = queued.owner;
         lock.unlock();
-        hand_out(slot, std::move(job));
+        hand_out(slot, std::move(queued.job));
         return;
     }
     if (waiters_.empty() && slots_.size() < options_.max_connections) {
-        if (Slot* slot = add_slot_locked()) {
+        if (Slot* slot = add_slot_locked(queued.owner)) {
             lock.unlock();
-            open_then_use(slot, std::move(job));
+            open_then_use(slot, std::move(queued.job));
             return;
         }
     }
     const auto deadline = Clock::now() + options_.acquire_timeout;
-    waiters_.push_back(Waiter{deadline, std::move(job)});
+    waiters_.push_back(Waiter{deadline, std::move(queued)});
     wake_reaper_locked(deadline);
     lock.unlock();
+}
+
+std::vector<Pool::Job> Pool::take_queued_locked(std::optional<Owner> owner)
+{
+    std::vector<Job> taken;
+    const auto whose = [&owner](const Queued& queued) { return !owner || queued.owner == *owner; };
+    std::deque<Waiter> waiting;
+    for (auto& waiter : waiters_) {
+        if (whose(waiter.queued)) {
+            taken.push_back(std::move(waiter.queued.job));
+        } else {
+            waiting.push_back(std::move(waiter));
+        }
+    }
+    waiters_.swap(waiting);
+    std::deque<Queued> writing;
+    for (auto& write : writes_) {
+        if (whose(write)) {
+            taken.push_back(std::move(write.job));
+        } else {
+            writing.push_back(std::move(write));
+        }
+    }
+    writes_.swap(writing);
+    return taken;
 }
 
 // The writer hands the lane to the next one once its connection is back and it has answered,
@@ -92,37 +119,33 @@ void Pool::finish_write()
         closing_.notify_all();
         return;
     }
-    Job next = as_write(std::move(writes_.front()));
+    Queued next = std::move(writes_.front());
     writes_.pop_front();
+    next.job = as_write(std::move(next.job));
     acquire(lock, std::move(next));
 }
 
 void Pool::close(Running running)
 {
-    std::deque<Waiter> waiting;
+    std::vector<Job> waiting;
     {
         std::unique_lock lock(mutex_);
         if (running == Running::interrupt && !close_finished_) {
             // Also when an earlier call is closing: it may be waiting for these statements.
-            interrupting_ = true;
-            interrupt_running_locked();
+            end_handed_locked(std::nullopt, kPoolClosed);
         }
         if (closed_) {
             closing_.wait(lock, [this] { return close_finished_; });
             return;
         }
         closed_ = true;
-        waiting.swap(waiters_);
-        for (auto& write : writes_) {
-            waiting.push_back(Waiter{Clock::now(), std::move(write)});
-        }
-        writes_.clear();
+        waiting = take_queued_locked(std::nullopt);
         for (Slot* slot : std::vector<Slot*>(idle_)) {
             retire_locked(slot);
         }
     }
-    for (auto& waiter : waiting) {
-        refuse(waiter.job, kPoolClosed);
+    for (auto& job : waiting) {
+        refuse(job, kPoolClosed);
     }
     {
         std::unique_lock lock(mutex_);
@@ -136,22 +159,34 @@ void Pool::close(Running running)
     closing_.notify_all(); // under the lock: a caller that waited may destroy the pool at once
 }
 
-void Pool::interrupt_running()
+void Pool::drop(Owner owner, std::string_view reason)
 {
-    std::lock_guard lock(mutex_);
-    interrupt_running_locked();
+    if (owner == kNobody) {
+        return;
+    }
+    std::vector<Job> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped = take_queued_locked(owner);
+        end_handed_locked(owner, reason);
+        closing_.notify_all(); // close_after_pending may be waiting for the jobs taken out
+    }
+    for (auto& job : dropped) {
+        refuse(job, reason);
+    }
 }
 
 // A slot that is not idle holds a job, which may not have started yet (its connection opening).
-void Pool::interrupt_running_locked()
+void Pool::end_handed_locked(std::optional<Owner> owner, std::string_view reason)
 {
     for (const auto& [slot, owned] : slots_) {
-        if (std::find(idle_.begin(), idle_.end(), slot) != idle_.end()) {
+        if ((owner && slot->owner != *owner) || std::find(idle_.begin(), idle_.end(), slot) != idle_.end()) {
             continue;
         }
-        slot->interrupt = true;
         if (slot->running) {
             slot->connection->interrupt();
+        } else if (!slot->refusal) {
+            slot->refusal = std::string(reason);
         }
     }
 }
@@ -178,10 +213,11 @@ PoolStats Pool::stats() const
     return PoolStats{slots_.size(), idle_.size(), waiters_.size()};
 }
 
-Pool::Slot* Pool::add_slot_locked()
+Pool::Slot* Pool::add_slot_locked(Owner owner)
 {
     try {
         auto slot = std::make_unique<Slot>();
+        slot->owner = owner;
         slot->opened = Clock::now();
         Slot* raw = slot.get();
         slots_.emplace(raw, std::move(slot));
@@ -208,11 +244,11 @@ Pool::Start Pool::start_for_waiter_locked()
     if (closed_ || waiters_.empty() || slots_.size() >= options_.max_connections) {
         return {};
     }
-    Slot* slot = add_slot_locked();
+    Slot* slot = add_slot_locked(waiters_.front().queued.owner);
     if (slot == nullptr) {
         return {};
     }
-    Start start{slot, std::move(waiters_.front().job)};
+    Start start{slot, std::move(waiters_.front().queued.job)};
     waiters_.pop_front();
     return start;
 }
@@ -259,14 +295,19 @@ void Pool::open_then_use(Slot* slot, Job job)
 
 void Pool::use(Slot* slot, Job& job)
 {
+    std::optional<std::string> refusal;
     {
         std::lock_guard lock(mutex_);
-        slot->running = true;
-        if (interrupting_ || slot->interrupt) {
-            slot->connection->interrupt();
-        } else {
+        refusal = std::exchange(slot->refusal, std::nullopt);
+        if (!refusal) {
+            slot->running = true;
             slot->connection->clear_interrupt(); // an interrupt of the job before ended with it
         }
+    }
+    if (refusal) {
+        release(slot);
+        refuse(job, *refusal);
+        return;
     }
     AfterRelease after;
     try {
@@ -297,15 +338,17 @@ void Pool::release(Slot* slot)
     Job handed;
     {
         std::lock_guard lock(mutex_);
+        slot->owner = kNobody;
         slot->running = false;
-        slot->interrupt = false;
+        slot->refusal.reset();
         const auto now = Clock::now();
         const auto retires = slot->opened + options_.max_lifetime;
         if (closed_ || now >= retires) {
             retire_locked(slot);
             next = start_for_waiter_locked();
         } else if (!waiters_.empty()) {
-            handed = std::move(waiters_.front().job);
+            slot->owner = waiters_.front().queued.owner;
+            handed = std::move(waiters_.front().queued.job);
             waiters_.pop_front();
         } else {
             slot->idle_since = now;
@@ -320,29 +363,33 @@ void Pool::release(Slot* slot)
     start(std::move(next));
 }
 
-// The connection failed its test: it is closed and the job gets a new one in its place.
+// The connection failed its test: it is closed and the job, unless it was ended meanwhile, gets
+// a new one in its place.
 void Pool::replace(Slot* slot, Job job)
 {
     Slot* fresh = nullptr;
-    bool closed = false;
+    Start next;
+    std::optional<std::string> refusal;
     {
         std::lock_guard lock(mutex_);
-        const bool interrupt = slot->interrupt; // the job stays the one it was
+        const Owner owner = slot->owner;
+        refusal = std::exchange(slot->refusal, std::nullopt);
         retire_locked(slot);
-        closed = closed_;
-        if (!closed) {
-            fresh = add_slot_locked();
-            if (fresh != nullptr) {
-                fresh->interrupt = interrupt;
-            } else {
-                waiters_.push_front(Waiter{Clock::now() + options_.acquire_timeout, std::move(job)});
-                wake_reaper_locked(waiters_.front().deadline);
-                return;
-            }
+        if (!refusal && closed_) {
+            refusal = std::string(kPoolClosed);
+        }
+        if (refusal) {
+            next = start_for_waiter_locked(); // the retired connection's place is free
+        } else if (fresh = add_slot_locked(owner); fresh == nullptr) {
+            waiters_.push_front(
+                Waiter{Clock::now() + options_.acquire_timeout, Queued{std::move(job), owner}});
+            wake_reaper_locked(waiters_.front().deadline);
+            return;
         }
     }
-    if (closed) {
-        refuse(job, kPoolClosed);
+    start(std::move(next));
+    if (refusal) {
+        refuse(job, *refusal);
         return;
     }
     open_then_use(fresh, std::move(job));
@@ -378,7 +425,7 @@ void Pool::reap()
         const auto now = Clock::now();
         std::vector<Job> expired;
         while (!waiters_.empty() && waiters_.front().deadline <= now) {
-            expired.push_back(std::move(waiters_.front().job));
+            expired.push_back(std::move(waiters_.front().queued.job));
             waiters_.pop_front();
         }
         auto due = waiters_.empty() ? Clock::time_point::max() : waiters_.front().deadline;

@@ -6,11 +6,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -58,20 +61,26 @@ public:
 
     enum class Access { read, write };
 
+    // Whose a job is, so that the jobs of one owner can be dropped together.
+    using Owner = std::uint64_t;
+    static constexpr Owner kNobody = 0; // such jobs are never dropped
+
     // Hands the job the first free connection (a writing job once the writers before it are
     // done); returns without waiting for it.
-    void run(Job job, Access access = Access::read);
+    void run(Job job, Access access = Access::read, Owner owner = kNobody);
+
+    // Ends every job of the owner handed to the pool so far: those waiting for a connection or for
+    // the writers before them, and those handed a connection but not started on it, are refused
+    // with `reason` and never run; the statements of those running are interrupted. The other
+    // owners' jobs go on as usual. Returns without waiting.
+    void drop(Owner owner, std::string_view reason);
 
     enum class Running { finish, interrupt };
 
     // Refuses new jobs and waiting callers, lets running jobs finish (or interrupts their
-    // statements, which then fail), and returns once every connection is closed. Later calls
-    // return once the first one has finished.
+    // statements, which then fail, and refuses the jobs not yet started on a connection), and
+    // returns once every connection is closed. Later calls return once the first one has finished.
     void close(Running running = Running::finish);
-
-    // Interrupts the jobs that hold a connection now, running or about to start on it; the jobs
-    // still waiting for a connection or for the writers before them run as usual.
-    void interrupt_running();
 
     // Closes the pool once every job handed to it so far has finished: for a pool that nobody
     // can hand new jobs any more.
@@ -88,17 +97,23 @@ private:
         // Touched only on the slot's thread, but for interrupting it under the pool's lock while
         // a job runs on it.
         std::unique_ptr<Connection> connection;
-        // Under the pool's lock: a job uses the connection; the job handed to the slot is to be
-        // interrupted.
+        // Under the pool's lock: whose job the slot was handed; that job uses the connection; why
+        // it is refused when it comes to start, having been ended before.
+        Owner owner = kNobody;
         bool running = false;
-        bool interrupt = false;
+        std::optional<std::string> refusal;
         Clock::time_point opened;
         Clock::time_point idle_since;
     };
 
+    struct Queued {
+        Job job;
+        Owner owner = kNobody;
+    };
+
     struct Waiter {
         Clock::time_point deadline;
-        Job job;
+        Queued queued;
     };
 
     // A slot that will open a connection for a waiting caller.
@@ -107,15 +122,19 @@ private:
         Job job;
     };
 
-    void acquire(std::unique_lock<std::mutex>& lock, Job job);
+    void acquire(std::unique_lock<std::mutex>& lock, Queued queued);
+    // Takes the jobs of the owner (of every owner when none is named) out of the queues.
+    std::vector<Job> take_queued_locked(std::optional<Owner> owner);
     Job as_write(Job job);
     void finish_write();
 
-    Slot* add_slot_locked();
+    Slot* add_slot_locked(Owner owner);
     void retire_locked(Slot* slot);
     Start start_for_waiter_locked();
     void wake_reaper_locked(Clock::time_point when);
-    void interrupt_running_locked();
+    // Ends the jobs handed a connection, of the owner or of every owner: interrupts those running,
+    // and has the others refused when they come to start.
+    void end_handed_locked(std::optional<Owner> owner, std::string_view reason);
 
     void hand_out(Slot* slot, Job job);
     void open_then_use(Slot* slot, Job job);
@@ -136,12 +155,11 @@ private:
     std::unordered_map<Slot*, std::unique_ptr<Slot>> slots_; // every connection not yet retired
     std::vector<Slot*> idle_;                                // most recently used last
     std::deque<Waiter> waiters_;
-    std::deque<Job> writes_; // writers waiting for the one before them
-    bool writing_ = false;   // a writer holds the lane (waiting for a connection or running)
+    std::deque<Queued> writes_; // writers waiting for the one before them
+    bool writing_ = false;      // a writer holds the lane (waiting for a connection or running)
     std::vector<std::unique_ptr<Slot>> retired_; // their threads are stopped by the reaper
     Clock::time_point reaper_due_ = Clock::time_point::max();
     bool closed_ = false;
-    bool interrupting_ = false; // closing: every job that still starts is interrupted at once
     bool reaper_stopping_ = false;
     bool close_finished_ = false;
     std::thread reaper_;

@@ -90,12 +90,13 @@ bool SqlService::has_command(std::string_view command) const
 
 void SqlService::invoke(Invocation call)
 {
+    const PageNumbers::Number page = pages_.current(call.window);
     if (call.command == "select" || call.command == "execute" || call.command == "batch") {
-        run_statements(call); // straight to a connection's thread
+        run_statements(call, page); // straight to a connection's thread
         return;
     }
     auto shared = std::make_shared<Invocation>(std::move(call));
-    if (!tasks_.post([this, shared] { run_command(*shared); })) {
+    if (!tasks_.post([this, shared, page] { run_command(*shared, page); })) {
         answer(shared->reply, fail(std::string(kPoolClosed)));
     }
 }
@@ -108,35 +109,40 @@ void SqlService::on_exit()
     {
         std::unique_lock lock(pools_mutex_);
         exited_ = true;
-        pools = every_pool_locked();
+        pools = pools_locked(std::nullopt);
     }
     for (auto& pool : pools) {
         pool->close(Pool::Running::interrupt);
     }
-    tasks_.stop_and_join();
+    tasks_.stop_and_join(); // the tasks still queued are refused as they come to start
 }
 
-void SqlService::interrupt_all()
+void SqlService::page_replaced(std::string_view window)
 {
+    const PageNumbers::Number gone = pages_.replace(window);
     std::vector<std::shared_ptr<Pool>> pools;
     {
         std::shared_lock lock(pools_mutex_);
-        pools = every_pool_locked();
+        pools = pools_locked(std::nullopt);
     }
     for (auto& pool : pools) {
-        pool->interrupt_running();
+        pool->drop(gone, kPageGone);
     }
 }
 
-std::vector<std::shared_ptr<Pool>> SqlService::every_pool_locked() const
+std::vector<std::shared_ptr<Pool>> SqlService::pools_locked(const std::optional<std::string>& url) const
 {
     std::vector<std::shared_ptr<Pool>> pools;
-    for (const auto& [url, pool] : pools_) {
-        pools.push_back(pool);
+    for (const auto& [of, pool] : pools_) {
+        if (!url || of == *url) {
+            pools.push_back(pool);
+        }
     }
     for (const auto& replaced : replaced_) {
-        if (auto pool = replaced.lock()) {
-            pools.push_back(std::move(pool));
+        if (!url || replaced.url == *url) {
+            if (auto pool = replaced.pool.lock()) {
+                pools.push_back(std::move(pool));
+            }
         }
     }
     return pools;
@@ -158,10 +164,19 @@ void SqlService::answer_text(const Reply& reply, Result<std::string> result)
     });
 }
 
-void SqlService::run_command(Invocation& call)
+void SqlService::run_command(Invocation& call, PageNumbers::Number page)
 {
     try {
-        if (call.command == "load") {
+        bool exited = false;
+        {
+            std::shared_lock lock(pools_mutex_);
+            exited = exited_;
+        }
+        if (exited) {
+            answer(call.reply, fail(std::string(kPoolClosed)));
+        } else if (!pages_.is_current(page)) {
+            answer(call.reply, fail(std::string(kPageGone)));
+        } else if (call.command == "load") {
             answer(call.reply, load(call.args));
         } else if (call.command == "close") {
             answer(call.reply, close(call.args));
@@ -203,9 +218,9 @@ Result<Json> SqlService::load(const Json& args)
             return fail(std::string(kPoolClosed));
         }
         replaced = std::exchange(pools_[*url], pool);
-        std::erase_if(replaced_, [](const std::weak_ptr<Pool>& earlier) { return earlier.expired(); });
+        std::erase_if(replaced_, [](const Replaced& earlier) { return earlier.pool.expired(); });
         if (replaced) {
-            replaced_.push_back(replaced);
+            replaced_.push_back(Replaced{*url, replaced});
         }
     }
     if (replaced) {
@@ -240,7 +255,7 @@ Result<> SqlService::open_and_migrate(const std::string& url, Pool& pool)
     return result;
 }
 
-void SqlService::run_statements(Invocation& call)
+void SqlService::run_statements(Invocation& call, PageNumbers::Number page)
 {
     using Access = Pool::Access;
     std::string db;
@@ -297,7 +312,7 @@ void SqlService::run_statements(Invocation& call)
                 answer_text(reply, std::move(result));
             };
         },
-        access);
+        access, page);
 }
 
 Result<Json> SqlService::close(const Json& args)
@@ -309,17 +324,10 @@ Result<Json> SqlService::close(const Json& args)
     std::vector<std::shared_ptr<Pool>> closing;
     {
         std::shared_lock lock(pools_mutex_);
-        if (*db) {
-            const auto found = pools_.find(**db);
-            if (found == pools_.end()) {
-                return fail(not_loaded(**db));
-            }
-            closing.push_back(found->second);
-        } else {
-            for (const auto& [url, pool] : pools_) {
-                closing.push_back(pool);
-            }
+        if (*db && !pools_.contains(**db)) {
+            return fail(not_loaded(**db));
         }
+        closing = pools_locked(*db);
     }
     // The page closing its database has no use for the statements it left running.
     for (auto& pool : closing) {

@@ -3,6 +3,7 @@
 #include "migrations/migration.h"
 #include "services/folders.h"
 #include "services/service.h"
+#include "services/sql/page_numbers.h"
 #include "services/sql/pool.h"
 #include "services/sql/work_queue.h"
 
@@ -13,6 +14,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pirm {
@@ -27,7 +29,7 @@ using MigrationLists = std::map<std::string, std::vector<Migration>>;
 // select, execute, batch and close. Statements go straight to the connections' own threads,
 // writers one at a time in the order they came; load and close, which wait for connections,
 // run as tasks on a pool of worker threads. The main thread only hands commands over and
-// receives the answers.
+// receives the answers. Each call belongs to the page of its window that sent it.
 class SqlService final : public Service {
 public:
     // `migrations` holds the migration list of each database URL; the first load of that URL
@@ -41,17 +43,20 @@ public:
     Result<> init(const Json& config, ServiceHost& host) override;
     bool has_command(std::string_view command) const override;
     void invoke(Invocation call) override;
-    // Closes every pool, interrupting the statements still running, and waits until their
-    // connections are closed.
+    // Closes every pool, interrupting the statements still running and refusing the calls still
+    // waiting, and waits until their connections are closed; a load or close still waiting for a
+    // task thread is refused too.
     void on_exit() override;
 
-    // Interrupts the calls that hold a connection now, on every pool: for a page that went away,
-    // whose statements answer nobody and must not hold the next page's. The calls waiting behind
-    // them (a write queued behind a long one) then run. Returns without waiting.
-    void interrupt_all();
+    // The window shows a new page: the calls of the page before answer nobody and must not hold
+    // the new page's. Their statements that run are interrupted; the calls still waiting for a
+    // connection, for the writers before them or for a task thread are refused and never start.
+    // Called on the thread that invokes the calls, so that each call is of the page before or of
+    // the new one. Returns without waiting.
+    void page_replaced(std::string_view window);
 
 private:
-    void run_command(Invocation& call);
+    void run_command(Invocation& call, PageNumbers::Number page);
     void answer(const Reply& reply, Result<Json> result);
     // Answers with a value written as JSON text, or the failure.
     void answer_text(const Reply& reply, Result<std::string> result);
@@ -59,10 +64,11 @@ private:
     Result<Json> load(const Json& args);
     void migrate_ahead();
     Result<> open_and_migrate(const std::string& url, Pool& pool);
-    void run_statements(Invocation& call);
+    void run_statements(Invocation& call, PageNumbers::Number page);
     Result<Json> close(const Json& args);
-    // The pools in the table and those a load replaced that are still finishing their jobs.
-    std::vector<std::shared_ptr<Pool>> every_pool_locked() const;
+    // The pools of the URL (of every URL when none is named): the one in the table and those a
+    // load replaced that are still finishing their jobs.
+    std::vector<std::shared_ptr<Pool>> pools_locked(const std::optional<std::string>& url) const;
 
     ServiceHost* host_ = nullptr;
     Folders folders_;
@@ -76,8 +82,14 @@ private:
 
     std::shared_mutex pools_mutex_;
     std::map<std::string, std::shared_ptr<Pool>> pools_;
-    std::vector<std::weak_ptr<Pool>> replaced_; // alive while their load waits for their jobs
+    struct Replaced {
+        std::string url;
+        std::weak_ptr<Pool> pool; // alive while its load waits for its jobs
+    };
+    std::vector<Replaced> replaced_;
     bool exited_ = false;
+
+    PageNumbers pages_;
 
     WorkQueue tasks_;
 };
