@@ -4,10 +4,11 @@ import assert from "node:assert/strict";
 import { find } from "./window-ui.mjs";
 
 /**
- * The element at `path` and the text it shows: `box` is the element's box, `shown` the box of
+ * The element at `path` and the text it shows: `box` is the element's box; `shown` the box of
  * the text's visible part (each line cut to the boxes of the ancestors that clip what overflows
- * them) or null when none of it is visible, `cut` whether an element inside it ends the text
- * with an ellipsis because the text is wider, and `titles` the title attributes of the element
+ * them), or null when none of it is visible; `whole` whether no part of the text is clipped;
+ * `oneLine` whether its visible parts share one line; `cut` whether an element inside ends the
+ * text with an ellipsis because the text is wider; `titles` the title attributes of the element
  * and of what it holds. Boxes are [left, top, right, bottom] in the window's pixels.
  */
 export async function textFit(page, path) {
@@ -15,33 +16,40 @@ export async function textFit(page, path) {
   return page.run((path) => {
     const element = document.evaluate(path, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
     const edges = (rect) => [rect.left, rect.top, rect.right, rect.bottom];
-    const clipped = (node) => {
+    const clipsOf = (node) => {
       const clips = [];
       for (let at = node.parentElement; at !== null && at !== document.documentElement; at = at.parentElement) {
         if (getComputedStyle(at).overflowX !== "visible") clips.push(edges(at.getBoundingClientRect()));
       }
       return clips;
     };
-    let shown = null;
+    const visible = [];
+    let whole = true;
     const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
       const range = document.createRange();
       range.selectNodeContents(node);
-      const clips = clipped(node);
+      const clips = clipsOf(node);
       for (const rect of range.getClientRects()) {
-        let [left, top, right, bottom] = edges(rect);
-        for (const [l, t, r, b] of clips) {
-          left = Math.max(left, l);
-          top = Math.max(top, t);
-          right = Math.min(right, r);
-          bottom = Math.min(bottom, b);
-        }
-        if (right <= left || bottom <= top) continue;
-        shown = shown === null
-          ? [left, top, right, bottom]
-          : [Math.min(shown[0], left), Math.min(shown[1], top), Math.max(shown[2], right), Math.max(shown[3], bottom)];
+        if (rect.width === 0) continue;
+        const [left, top, right, bottom] = clips.reduce(
+          ([left, top, right, bottom], [l, t, r, b]) => [
+            Math.max(left, l),
+            Math.max(top, t),
+            Math.min(right, r),
+            Math.min(bottom, b),
+          ],
+          edges(rect),
+        );
+        if (right - left < rect.width - 1 || bottom - top < rect.height - 1) whole = false;
+        if (right > left && bottom > top) visible.push([left, top, right, bottom]);
       }
     }
+    const shown = visible.length === 0
+      ? null
+      : visible.reduce((a, b) => [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])]);
+    const [first] = visible;
+    const oneLine = visible.every(([, top, , bottom]) => top < first[3] && bottom > first[1]);
     const inside = [element, ...element.querySelectorAll("*")];
     const cut = inside.some((each) => {
       const style = getComputedStyle(each);
@@ -50,6 +58,8 @@ export async function textFit(page, path) {
     return {
       box: edges(element.getBoundingClientRect()),
       shown,
+      whole,
+      oneLine,
       cut,
       titles: inside.filter((each) => each.hasAttribute("title")).map((each) => each.title),
       window: [0, 0, innerWidth, innerHeight],
@@ -62,11 +72,12 @@ const within = (inner, outer) =>
   inner[0] >= outer[0] - 1 && inner[1] >= outer[1] - 1 && inner[2] <= outer[2] + 1 && inner[3] <= outer[3] + 1;
 
 /**
- * The element at `path` shows `name` in one line inside its own box and inside the window, cut
- * with an ellipsis when `long`, with the whole name in a title. `outer` is the path of a box the
- * element must keep to as well (the sidebar, a menu, a dialog).
+ * The element at `path` shows `name` inside its own box and inside the window, and inside the
+ * box at the path `outer` when given (the sidebar, a menu, a dialog). In one line, the name is
+ * whole or cut with an ellipsis and whole in a title; with `wraps`, it takes the lines it needs
+ * and shows whole.
  */
-export async function assertFits(page, path, name, { long = true, outer } = {}) {
+export async function assertFits(page, path, name, { outer, wraps = false } = {}) {
   const fit = await textFit(page, path);
   const what = `${JSON.stringify(name)} at ${path}: ${JSON.stringify(fit)}`;
   assert.ok(fit.shown !== null, `some of ${what} is visible`);
@@ -76,9 +87,13 @@ export async function assertFits(page, path, name, { long = true, outer } = {}) 
     const { box } = await textFit(page, outer);
     assert.ok(within(fit.box, box), `the box stays inside ${outer} at ${box}: ${what}`);
   }
-  if (long) {
+  if (wraps) {
+    assert.ok(fit.whole, `the text shows whole: ${what}`);
+    return;
+  }
+  assert.ok(fit.oneLine, `the text takes one line: ${what}`);
+  if (fit.cut || !fit.whole) {
     assert.ok(fit.cut, `the text is cut with an ellipsis: ${what}`);
     assert.ok(fit.titles.includes(name), `the whole name is its title: ${what}`);
   }
-  return fit;
 }

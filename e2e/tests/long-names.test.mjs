@@ -2,11 +2,14 @@
 // the smallest window: one line that stays inside its box and the window, cut with an ellipsis,
 // with the whole name in a title.
 import { test, waitFor } from "../support/harness.mjs";
+import { openImport, selectLabelled } from "../support/import-ui.mjs";
+import { insertAccount } from "../support/records.mjs";
 import { assertFits } from "../support/text-fit.mjs";
 import {
   chooseCurrency,
   find,
   openCreation,
+  pickOption,
   press,
   settled,
   startAtStartPage,
@@ -18,10 +21,14 @@ import {
 const LIMIT = 15_000;
 const SMALL = { width: 800, height: 600 };
 
-// A name with blanks to break at, and one long word with none.
+// A name with blanks to break at, and one word with none, wider than the window.
 const LONG_NAMES = [
   ["Long-term savings account for the family holidays 2027", "usd", "USD"],
-  ["Familienurlaubssparkontofuerdiesommerferienzweitausendsiebenundzwanzig", "eur", "EUR"],
+  [
+    "Familienurlaubssparkontofuerdiesommerferienzweitausendsiebenundzwanzigunddiewinterferienzweitausendachtundzwanzig",
+    "eur",
+    "EUR",
+  ],
 ];
 
 const switcher = '//nav//button[@aria-haspopup="menu"]';
@@ -75,4 +82,30 @@ test("a long account name stays inside the switcher and its list, cut, with the 
     await closeMenu(page);
   }
   await waitForText(page, "Dashboard");
+});
+
+test("long account names keep to their rows in the accounts tab and to the import tab's account select", async (t) => {
+  const { page } = await startSmall(t);
+  for (const [index, [name, , code]] of LONG_NAMES.entries()) {
+    await insertAccount(page, `longnamedaccount0000000${index}`, name, code);
+  }
+  await page.open("/settings");
+  await waitForText(page, "Add New");
+  for (const [name] of LONG_NAMES) {
+    await assertFits(page, `//*[@data-slot="item"][contains(., "${name}")]`, name, { outer: "//main" });
+  }
+
+  await openImport(page);
+  const account = selectLabelled("Account");
+  await press(page, account);
+  await find(page, '//*[@role="listbox"]');
+  await settled(page);
+  for (const [name] of LONG_NAMES) {
+    await assertFits(page, `//*[@role="option"][contains(., "${name}")]`, name, { outer: '//*[@role="listbox"]' });
+  }
+  for (const [index, [name, , code]] of LONG_NAMES.entries()) {
+    if (index > 0) await press(page, account);
+    await pickOption(page, `${name} (${code})`);
+    await assertFits(page, account, name, { outer: "//main" });
+  }
 });
