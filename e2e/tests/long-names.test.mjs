@@ -3,7 +3,8 @@
 // with the whole name in a title.
 import { test, waitFor } from "../support/harness.mjs";
 import { openImport, selectLabelled } from "../support/import-ui.mjs";
-import { insertAccount } from "../support/records.mjs";
+import { insertAccount, insertTransaction, localDay, sql } from "../support/records.mjs";
+import { press as pressInView } from "../support/transactions-ui.mjs";
 import { assertFits } from "../support/text-fit.mjs";
 import {
   chooseCurrency,
@@ -108,4 +109,112 @@ test("long account names keep to their rows in the accounts tab and to the impor
     await pickOption(page, `${name} (${code})`);
     await assertFits(page, account, name, { outer: "//main" });
   }
+});
+
+// Categories with blanks and without: one that holds two sub-categories, one that holds none.
+const CATEGORY = "Household groceries and everyday supplies for the whole family";
+const WORD_CATEGORY = "Haushaltslebensmittelundalltagsbedarffuerdieganzefamilieunddiegaesteamwochenendeundanfeiertagen";
+const SUB_CATEGORY = "Fresh organic vegetables from the farmers market on Saturdays";
+const WORD_SUB_CATEGORY = "Frischesbiogemuesevomwochenmarktamsamstagvormittagundfrischesobstvomhofladenamfreitagnachmittag";
+const ACCOUNT = "longcategoriesaccount001";
+
+/** An account whose categories have long names, with a transaction in each choice. */
+async function seedLongCategories(page) {
+  await insertAccount(page, ACCOUNT, "Wallet", "USD");
+  await sql(page, "insert into categories values (?, ?, null, ?)", ["household", CATEGORY, ACCOUNT]);
+  await sql(page, "insert into categories values (?, ?, null, ?)", ["word", WORD_CATEGORY, ACCOUNT]);
+  await sql(page, "insert into sub_categories values (?, ?, null, ?, ?)", ["fresh", SUB_CATEGORY, "household", ACCOUNT]);
+  await sql(page, "insert into sub_categories values (?, ?, null, ?, ?)", ["market", WORD_SUB_CATEGORY, "household", ACCOUNT]);
+  const choices = [
+    ["household", "fresh"],
+    ["word", null],
+    ["household", "market"],
+  ];
+  for (const [day, [category, subCategory]] of choices.entries()) {
+    await insertTransaction(page, {
+      id: `long-${day}`,
+      title: `Shopping ${day}`,
+      date: await localDay(page, 2024, 3, day + 1),
+      amount: -1,
+      balance: -(day + 1),
+      category_id: category,
+      sub_category_id: subCategory,
+      account_id: ACCOUNT,
+    });
+  }
+}
+
+const menuContent = '//*[@data-slot="dropdown-menu-content"]';
+const subMenuContent = '//*[@data-slot="dropdown-menu-sub-content"]';
+const inMenu = (name) => `${menuContent}//*[starts-with(@role, "menuitem")][contains(., "${name}")]`;
+const inSubMenu = (name) => `${subMenuContent}//*[starts-with(@role, "menuitem")][contains(., "${name}")]`;
+
+/** The open category list, its sub-list opened too: each name keeps to its item and its list. */
+async function assertCategoryLists(page) {
+  await find(page, menuContent);
+  await settled(page);
+  for (const name of [CATEGORY, WORD_CATEGORY]) await assertFits(page, inMenu(name), name, { outer: menuContent });
+  await press(page, inMenu(CATEGORY));
+  await find(page, subMenuContent);
+  await settled(page);
+  for (const name of [SUB_CATEGORY, WORD_SUB_CATEGORY]) {
+    await assertFits(page, inSubMenu(name), name, { outer: subMenuContent });
+  }
+}
+
+test("long category names keep to their rows and to the main-category select of the category dialog", async (t) => {
+  const { page } = await startSmall(t);
+  await seedLongCategories(page);
+  await page.open(`/${ACCOUNT}/categories`);
+  await waitForText(page, SUB_CATEGORY);
+  for (const name of [CATEGORY, WORD_CATEGORY, SUB_CATEGORY, WORD_SUB_CATEGORY]) {
+    await assertFits(page, `(//*[@data-category-row][contains(., "${name}")])[last()]`, name, { outer: "//main" });
+  }
+
+  await press(page, xpath.button("Add New"));
+  await press(page, `${xpath.dialog}//button[@role="switch"]`);
+  const mainCategory = `${xpath.dialog}//button[@aria-label="Main category"]`;
+  await press(page, mainCategory);
+  await find(page, '//*[@role="listbox"]');
+  await settled(page);
+  for (const name of [CATEGORY, WORD_CATEGORY]) {
+    await assertFits(page, `//*[@role="option"][contains(., "${name}")]`, name, { outer: '//*[@role="listbox"]' });
+  }
+  await pickOption(page, WORD_CATEGORY);
+  await assertFits(page, mainCategory, WORD_CATEGORY, { outer: xpath.dialog });
+});
+
+test("long category names keep to the transactions table, the transaction dialog's category picker and the filter's lists", async (t) => {
+  const { page } = await startSmall(t);
+  await seedLongCategories(page);
+  await page.open(`/${ACCOUNT}/transactions`);
+  await waitForText(page, "Shopping 2");
+  // The table is wider than the window and scrolls sideways; each cell is looked at in view.
+  for (const name of [SUB_CATEGORY, WORD_CATEGORY, WORD_SUB_CATEGORY]) {
+    const cell = `//*[@data-slot="table-cell"][contains(., "${name}")]`;
+    await page.run(
+      (path) =>
+        document
+          .evaluate(path, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null)
+          .singleNodeValue.scrollIntoView({ block: "center", inline: "center" }),
+      cell,
+    );
+    await assertFits(page, cell, name, { wraps: true });
+  }
+
+  // "Shopping 2" is the newest, first row: in the sub-category without blanks.
+  await pressInView(page, '(//button[@aria-label="Edit"])[1]');
+  const picker = `${xpath.dialog}//label[normalize-space()="Category"]/following::button[1]`;
+  await assertFits(page, picker, WORD_SUB_CATEGORY, { outer: xpath.dialog });
+  await press(page, picker);
+  await assertCategoryLists(page);
+  // Escape closes the list and its sub-list at once; then the dialog.
+  await type(page, subMenuContent, "\uE00C");
+  await waitFor(() => page.run(() => document.querySelector('[role="menu"]') === null), LIMIT, "the lists to close");
+  await type(page, xpath.dialog, "\uE00C");
+  await dialogGone(page);
+
+  await press(page, '//button[starts-with(normalize-space(), "Filter")]');
+  await pressInView(page, `${xpath.dialog}//button[normalize-space()="Select a category"]`);
+  await assertCategoryLists(page);
 });
