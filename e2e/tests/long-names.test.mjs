@@ -218,3 +218,37 @@ test("long category names keep to the transactions table, the transaction dialog
   await pressInView(page, `${xpath.dialog}//button[normalize-space()="Select a category"]`);
   await assertCategoryLists(page);
 });
+
+const alertDialog = '//*[@role="alertdialog"]';
+
+/** The open dialog at `panel` shows `text` in the lines it needs, and keeps its buttons, inside it. */
+async function assertWrapsInside(page, panel, textPath, text, button) {
+  await find(page, panel);
+  await settled(page);
+  await assertFits(page, `${panel}${textPath}`, text, { wraps: true, outer: panel });
+  await assertFits(page, `${panel}${xpath.button(button)}`, button, { outer: panel });
+}
+
+test("long names wrap inside the dialogs and confirmations that name them", async (t) => {
+  const { page } = await startSmall(t);
+  await seedLongCategories(page);
+  const [name, , code] = LONG_NAMES[1];
+  await insertAccount(page, "longwordaccount000000001", name, code);
+  await page.open("/settings");
+  await waitForText(page, "Add New");
+  const row = `//*[@data-slot="item"][contains(., "${name}")]`;
+
+  await press(page, `${row}//button[@aria-label="Edit"]`);
+  await assertWrapsInside(page, xpath.dialog, '//*[@data-slot="dialog-description"]', `Edit ${name}`, "Save");
+  await type(page, xpath.dialog, "\uE00C");
+  await dialogGone(page);
+
+  await press(page, `${row}//button[@aria-label="Delete"]`);
+  await assertWrapsInside(page, alertDialog, `//p[contains(., "${name}")]`, name, "Confirm");
+  await press(page, `${alertDialog}${xpath.button("Cancel")}`);
+  await waitFor(() => page.run(() => document.querySelector('[role="alertdialog"]') === null), LIMIT, "the confirmation to close");
+
+  await page.open(`/${ACCOUNT}/categories`);
+  await press(page, `//button[@aria-label="Delete ${WORD_CATEGORY}"]`);
+  await assertWrapsInside(page, alertDialog, `//p[contains(., "${WORD_CATEGORY}")]`, WORD_CATEGORY, "Confirm");
+});
