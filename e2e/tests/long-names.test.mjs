@@ -252,3 +252,24 @@ test("long names wrap inside the dialogs and confirmations that name them", asyn
   await press(page, `//button[@aria-label="Delete ${WORD_CATEGORY}"]`);
   await assertWrapsInside(page, alertDialog, `//p[contains(., "${WORD_CATEGORY}")]`, WORD_CATEGORY, "Confirm");
 });
+
+test("long category names keep to one line of a pie chart's legend inside the widget", async (t) => {
+  const { page } = await startSmall(t);
+  await seedLongCategories(page);
+  const pie = {
+    type: "Pie Chart",
+    name: "By category",
+    aggregationOption: "Count",
+    groupByField: "Category",
+    sortBy: "Descending",
+    limit: 0,
+    filters: [],
+    convertToAbsolute: false,
+  };
+  await sql(page, "insert into widgets values (?, ?, 0, 0, 12, 4, ?, ?)", ["pie", pie.name, JSON.stringify(pie), ACCOUNT]);
+  await page.open(`/${ACCOUNT}`);
+  const card = '//*[@data-slot="widget-card"]';
+  const legendItem = (name) => `${card}//*[contains(@class, "recharts-legend-wrapper")]/div/div[contains(., "${name}")]`;
+  await find(page, legendItem(WORD_CATEGORY));
+  for (const name of [CATEGORY, WORD_CATEGORY]) await assertFits(page, legendItem(name), name, { outer: card });
+});
