@@ -314,7 +314,7 @@ export function ChartLegendContent({
         return (
           <div
             key={String(item.value)}
-            className="flex min-w-0 items-center gap-1.5 [&>svg]:h-3 [&>svg]:w-3 [&>svg]:text-muted-foreground"
+            className="flex max-w-full items-center gap-1.5 [&>svg]:h-3 [&>svg]:w-3 [&>svg]:text-muted-foreground"
           >
             {entry?.icon && !hideIcon ? (
               <entry.icon />
@@ -324,7 +324,7 @@ export function ChartLegendContent({
                 style={{ backgroundColor: item.color }}
               />
             )}
-            {/* A series named by the user takes one line, cut when longer than its room. */}
+            {/* A series named by the user takes one line, cut when wider than the legend. */}
             {typeof entry?.label === "string" ? (
               <TruncatedText text={entry.label} />
             ) : (
