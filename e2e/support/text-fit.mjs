@@ -1,7 +1,10 @@
 // How a text shown in a box of fixed width lays out in the window: where its visible part
 // stands, whether it is cut with an ellipsis, and whether its whole is reachable by its title.
 import assert from "node:assert/strict";
+import { waitFor } from "./harness.mjs";
 import { find } from "./window-ui.mjs";
+
+const LIMIT = 15_000;
 
 /**
  * The element at `path` and the text it shows: `box` is the element's box; `shown` the box of
@@ -9,12 +12,14 @@ import { find } from "./window-ui.mjs";
  * them), or null when none of it is visible; `whole` whether no part of the text is clipped;
  * `oneLine` whether its visible parts share one line; `cut` whether an element inside ends the
  * text with an ellipsis because the text is wider; `titles` the title attributes of the element
- * and of what it holds. Boxes are [left, top, right, bottom] in the window's pixels.
+ * and of what it holds; `outerBox` the box of the element at `outer`, measured with it. Boxes
+ * are [left, top, right, bottom] in the window's pixels.
  */
-export async function textFit(page, path) {
+async function textFit(page, path, outer = path) {
   await find(page, path);
-  return page.run((path) => {
-    const element = document.evaluate(path, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
+  return page.run((path, outer) => {
+    const at = (path) => document.evaluate(path, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
+    const element = at(path);
     const edges = (rect) => [rect.left, rect.top, rect.right, rect.bottom];
     const clipsOf = (node) => {
       const clips = [];
@@ -62,9 +67,31 @@ export async function textFit(page, path) {
       oneLine,
       cut,
       titles: inside.filter((each) => each.hasAttribute("title")).map((each) => each.title),
+      outerBox: edges(at(outer).getBoundingClientRect()),
       window: [0, 0, innerWidth, innerHeight],
     };
-  }, path);
+  }, path, outer);
+}
+
+/**
+ * The text fit once the layout holds still: a list is placed after it shows, and moved again
+ * when it does not fit where it first stood, so two looks in a row must agree.
+ */
+async function steadyFit(page, path, outer) {
+  let last = "";
+  let fit;
+  await waitFor(
+    async () => {
+      fit = await textFit(page, path, outer);
+      const seen = JSON.stringify(fit);
+      const steady = seen === last;
+      last = seen;
+      return steady;
+    },
+    LIMIT,
+    `${path} to hold still`,
+  );
+  return fit;
 }
 
 /** Whether the box `inner` lies within `outer`, give or take a pixel of rounding. */
@@ -78,15 +105,12 @@ const within = (inner, outer) =>
  * and shows whole.
  */
 export async function assertFits(page, path, name, { outer, wraps = false } = {}) {
-  const fit = await textFit(page, path);
+  const fit = await steadyFit(page, path, outer);
   const what = `${JSON.stringify(name)} at ${path}: ${JSON.stringify(fit)}`;
   assert.ok(fit.shown !== null, `some of ${what} is visible`);
   assert.ok(within(fit.shown, fit.box), `the text stays inside its box: ${what}`);
   assert.ok(within(fit.box, fit.window), `the box stays inside the window: ${what}`);
-  if (outer) {
-    const { box } = await textFit(page, outer);
-    assert.ok(within(fit.box, box), `the box stays inside ${outer} at ${box}: ${what}`);
-  }
+  if (outer) assert.ok(within(fit.box, fit.outerBox), `the box stays inside ${outer}: ${what}`);
   if (wraps) {
     assert.ok(fit.whole, `the text shows whole: ${what}`);
     return;
