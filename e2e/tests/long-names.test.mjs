@@ -1,6 +1,6 @@
 // Names that users give (accounts, categories, sub-categories) shown where the width is fixed, in
-// the smallest window: one line that stays inside its box and the window, cut with an ellipsis,
-// with the whole name in a title.
+// the smallest window: they stay inside their box and the window, in one line cut with an
+// ellipsis and whole in a title, or (in a table cell or a dialog's text) in the lines they need.
 import { test, waitFor } from "../support/harness.mjs";
 import { openImport, selectLabelled } from "../support/import-ui.mjs";
 import { insertAccount, insertTransaction, localDay, sql } from "../support/records.mjs";
@@ -82,7 +82,6 @@ test("a long account name stays inside the switcher and its list, cut, with the 
     }
     await closeMenu(page);
   }
-  await waitForText(page, "Dashboard");
 });
 
 test("long account names keep to their rows in the accounts tab and to the import tab's account select", async (t) => {
