@@ -97,6 +97,20 @@ function reachable(page, element) {
   }, element);
 }
 
+/** Waits until no opening or closing animation (a menu's, a dialog's) still moves anything. */
+export function settled(page) {
+  return waitFor(
+    () =>
+      page.run(() =>
+        document
+          .getAnimations()
+          .every((animation) => animation.playState !== "running" || animation.effect?.getTiming().iterations === Infinity),
+      ),
+    LIMIT,
+    "the window to settle",
+  );
+}
+
 export async function press(page, path) {
   await withElement(page, path, async (element) => {
     const deadline = Date.now() + LIMIT * PATIENCE;

@@ -9,7 +9,7 @@ import { test, waitFor } from "../support/harness.mjs";
 import { openDashboard, openNewWidget, seedDashboardAccount } from "../support/dashboard-ui.mjs";
 import { choose, chooseFile, openImport, pressInView, writeSheet } from "../support/import-ui.mjs";
 import { dialogGone, openTransactions } from "../support/transactions-ui.mjs";
-import { find, openCreation, press, startAtStartPage, type, waitForText, xpath } from "../support/window-ui.mjs";
+import { find, openCreation, press, settled, startAtStartPage, type, waitForText, xpath } from "../support/window-ui.mjs";
 
 const LIMIT = 15_000;
 const ACCOUNT = "fitaccount00000000000001";
@@ -54,16 +54,7 @@ function placeOf(page, path) {
 /** The place of the element at `path` once its opening animation has ended. */
 async function settledPlaceOf(page, path) {
   await find(page, path);
-  await waitFor(
-    () =>
-      page.run(() =>
-        document
-          .getAnimations()
-          .every((animation) => animation.playState !== "running" || animation.effect?.getTiming().iterations === Infinity),
-      ),
-    LIMIT,
-    `${path} to settle`,
-  );
+  await settled(page);
   return placeOf(page, path);
 }
 

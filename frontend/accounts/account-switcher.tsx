@@ -1,7 +1,6 @@
 import { useSuspenseQuery } from "@tanstack/react-query";
 import { useNavigate, useParams } from "@tanstack/react-router";
 import { PlusIcon } from "lucide-react";
-import type { Account } from "@/storage";
 import { Button } from "@/ui/button";
 import {
   DropdownMenu,
@@ -10,9 +9,8 @@ import {
   DropdownMenuTrigger,
 } from "@/ui/dropdown-menu";
 import { AccountDialogStore } from "./account-dialog-store";
+import { AccountLabel } from "./account-label";
 import { accountListQueryOptions } from "./account-queries";
-
-const label = (account: Account) => `${account.name} (${account.currency})`;
 
 /** Moves between accounts and starts the creation of a new one; stands on every route. */
 export function AccountSwitcher() {
@@ -27,7 +25,7 @@ export function AccountSwitcher() {
     <DropdownMenu modal={false}>
       <DropdownMenuTrigger asChild>
         <Button variant="outline" className="w-full">
-          {current ? label(current) : "Select Account"}
+          {current ? <AccountLabel account={current} /> : "Select Account"}
         </Button>
       </DropdownMenuTrigger>
       <DropdownMenuContent className="w-64">
@@ -41,7 +39,7 @@ export function AccountSwitcher() {
               })
             }
           >
-            {label(account)}
+            <AccountLabel account={account} />
           </DropdownMenuItem>
         ))}
         <DropdownMenuItem

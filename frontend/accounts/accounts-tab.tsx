@@ -12,10 +12,9 @@ import { deleteAccount } from "@/transactions/ledger";
 import { Button } from "@/ui/button";
 import { Item, ItemActions, ItemContent, ItemTitle } from "@/ui/item";
 import { AccountDialogStore } from "./account-dialog-store";
+import { AccountLabel } from "./account-label";
 import { accountListQueryOptions } from "./account-queries";
 import { DeleteAccountDialog } from "./delete-account-dialog";
-
-const label = (account: Account) => `${account.name} (${account.currency})`;
 
 /** Every account, with buttons to edit and delete it and to add one. */
 export function AccountsTab() {
@@ -55,7 +54,9 @@ export function AccountsTab() {
           {accountList.map((account) => (
             <Item key={account.id} variant="outline" size="sm">
               <ItemContent>
-                <ItemTitle>{label(account)}</ItemTitle>
+                <ItemTitle>
+                  <AccountLabel account={account} />
+                </ItemTitle>
               </ItemContent>
               <ItemActions>
                 <Button

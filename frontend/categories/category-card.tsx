@@ -9,6 +9,7 @@ import {
   ItemTitle,
 } from "@/ui/item";
 import { mergeClassNames } from "@/ui/merge-class-names";
+import { TruncatedText } from "@/ui/truncated-text";
 import { CategoryDialogStore, type AnyCategory } from "./category-dialog-store";
 import { CategoryIcon } from "./category-icon";
 
@@ -44,7 +45,9 @@ export function CategoryRow({
         <CategoryIcon category={record} />
       </ItemMedia>
       <ItemContent>
-        <ItemTitle>{record.name}</ItemTitle>
+        <ItemTitle>
+          <TruncatedText text={record.name} />
+        </ItemTitle>
       </ItemContent>
       <ItemActions>
         <Button

@@ -12,6 +12,7 @@ import {
   DropdownMenuTrigger,
 } from "@/ui/dropdown-menu";
 import { FormControl, FormItem, FormLabel, FormMessage } from "@/ui/form";
+import { TruncatedText } from "@/ui/truncated-text";
 import { CategoryIcon } from "./category-icon";
 import { useRouteAccountId } from "./route-account";
 import { categoryChoicesQuery } from "./category-queries";
@@ -31,7 +32,7 @@ function ChoiceItem({
       onCheckedChange={(next) => onSelectChange(record.id, next)}
     >
       <CategoryIcon category={record} />
-      {record.name}
+      <TruncatedText text={record.name} />
     </DropdownMenuCheckboxItem>
   );
 }
@@ -80,7 +81,7 @@ export function CategoryMultiSelect({
               <DropdownMenuSub key={category.id}>
                 <DropdownMenuSubTrigger className="pl-8">
                   <CategoryIcon category={category} />
-                  {category.name}
+                  <TruncatedText text={category.name} />
                 </DropdownMenuSubTrigger>
                 <DropdownMenuSubContent>
                   {category.subCategories.map((subCategory) => (

@@ -52,7 +52,10 @@ describeWithSqlService("the application shell", () => {
       expect(document.body.textContent).toBe("");
 
       release();
-      await screen.findByText(finalText);
+      // The account's name and its code are elements of their own inside the switcher.
+      await screen.findAllByText(
+        (_, element) => element?.textContent === finalText,
+      );
       observer.disconnect();
       const final = document.body.textContent;
       expect(snapshots.filter((text) => text !== "" && text !== final)).toEqual(

@@ -9,6 +9,7 @@ import { LoaderCircleIcon } from "lucide-react";
 import { useEffect, useId, useMemo, useRef, useState } from "react";
 import { useForm } from "react-hook-form";
 import { toast } from "sonner";
+import { AccountLabel } from "@/accounts/account-label";
 import { accountListQueryOptions } from "@/accounts/account-queries";
 import { accountCategoriesQuery } from "@/categories/category-queries";
 import { writeAtomically } from "@/storage";
@@ -188,7 +189,7 @@ export function ImportTab() {
           <SelectContent>
             {accounts.map((account) => (
               <SelectItem key={account.id} value={account.id}>
-                {`${account.name} (${account.currency})`}
+                <AccountLabel account={account} />
               </SelectItem>
             ))}
           </SelectContent>

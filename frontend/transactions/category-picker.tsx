@@ -18,6 +18,7 @@ import {
   DropdownMenuTrigger,
 } from "@/ui/dropdown-menu";
 import { FormControl, FormItem, FormLabel, FormMessage } from "@/ui/form";
+import { TruncatedText } from "@/ui/truncated-text";
 
 export interface CategoryChoice {
   categoryId: string;
@@ -70,9 +71,9 @@ export function CategoryPicker({
             <Button
               ref={ref}
               variant="outline"
-              className="w-full justify-between font-normal"
+              className="w-full min-w-0 justify-between font-normal"
             >
-              <span className="truncate">{name ?? "Select a category"}</span>
+              <TruncatedText text={name ?? "Select a category"} />
               <ChevronDownIcon className="opacity-50" />
             </Button>
           </FormControl>
@@ -83,7 +84,7 @@ export function CategoryPicker({
               <DropdownMenuSub key={category.id}>
                 <DropdownMenuSubTrigger>
                   <CategoryIcon category={category} />
-                  {category.name}
+                  <TruncatedText text={category.name} />
                 </DropdownMenuSubTrigger>
                 <DropdownMenuSubContent>
                   {category.subCategories.map((sub) => (
@@ -97,7 +98,7 @@ export function CategoryPicker({
                       }
                     >
                       <CategoryIcon category={sub} />
-                      {sub.name}
+                      <TruncatedText text={sub.name} />
                     </DropdownMenuItem>
                   ))}
                 </DropdownMenuSubContent>
@@ -110,7 +111,7 @@ export function CategoryPicker({
                 }
               >
                 <CategoryIcon category={category} />
-                {category.name}
+                <TruncatedText text={category.name} />
               </DropdownMenuItem>
             ),
           )}

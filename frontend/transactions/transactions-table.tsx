@@ -87,11 +87,13 @@ interface RowCellsProps {
  */
 const RowCells = memo(
   function RowCells({ row }: RowCellsProps) {
+    // A word too long for its column breaks anywhere: a column is as wide as its longest
+    // unbreakable piece of text, so such a word would widen it over its neighbours.
     return row.getAllCells().map((cell) => (
       <TableCell
         key={cell.id}
         style={layoutOf(cell.column.id)}
-        className="flex items-center justify-center text-center break-words whitespace-normal"
+        className="flex items-center justify-center text-center wrap-anywhere whitespace-normal"
       >
         <FlexRender cell={cell} />
       </TableCell>

@@ -13,6 +13,7 @@ import {
   type TooltipPayloadEntry,
 } from "recharts";
 import { mergeClassNames } from "./merge-class-names";
+import { TruncatedText } from "./truncated-text";
 
 // The selector prefix of each theme's colour block, in the order the blocks are written.
 const THEMES = { light: "", dark: ".dark" } as const;
@@ -313,7 +314,7 @@ export function ChartLegendContent({
         return (
           <div
             key={String(item.value)}
-            className="flex items-center gap-1.5 [&>svg]:h-3 [&>svg]:w-3 [&>svg]:text-muted-foreground"
+            className="flex max-w-full items-center gap-1.5 [&>svg]:h-3 [&>svg]:w-3 [&>svg]:text-muted-foreground"
           >
             {entry?.icon && !hideIcon ? (
               <entry.icon />
@@ -323,7 +324,12 @@ export function ChartLegendContent({
                 style={{ backgroundColor: item.color }}
               />
             )}
-            {entry?.label}
+            {/* A series named by the user takes one line, cut when wider than the legend. */}
+            {typeof entry?.label === "string" ? (
+              <TruncatedText text={entry.label} />
+            ) : (
+              entry?.label
+            )}
           </div>
         );
       })}

@@ -81,7 +81,7 @@ export function ItemContent({ className, ...props }: ComponentProps<"div">) {
     <div
       data-slot="item-content"
       className={mergeClassNames(
-        "flex flex-1 flex-col gap-1 [&+[data-slot=item-content]]:flex-none",
+        "flex min-w-0 flex-1 flex-col gap-1 [&+[data-slot=item-content]]:flex-none",
         className,
       )}
       {...props}
@@ -94,7 +94,7 @@ export function ItemTitle({ className, ...props }: ComponentProps<"div">) {
     <div
       data-slot="item-title"
       className={mergeClassNames(
-        "flex w-fit items-center gap-2 text-sm leading-snug font-medium",
+        "flex w-fit max-w-full items-center gap-2 text-sm leading-snug font-medium",
         className,
       )}
       {...props}
