@@ -4,25 +4,19 @@
 #include "services/resources/resources_service.h"
 
 #include "tests/call_service.h"
+#include "tests/special_files.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <map>
 #include <sstream>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <thread>
-#include <unistd.h>
 
 namespace pirm {
 namespace {
@@ -350,24 +344,10 @@ TEST_F(FileService, CopiesBetweenTheFilesThatWereChecked)
 }
 
 // A command that would wait on a named pipe would hold the main thread until some other process
-// opened the pipe's other end. Should one wait, the test opens that end itself, so that the call
-// ends and the test fails on its answer instead of hanging.
+// opened the pipe's other end.
 TEST_F(FileService, RefusesEverySpecialFileWithoutWaiting)
 {
-    std::signal(SIGPIPE, SIG_IGN); // a write into a pipe whose reader left fails instead of ending the test
-    ASSERT_EQ(::mkfifo((downloads / "pipe.txt").c_str(), 0600), 0);
-    const int socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(socket_fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socket_path = (downloads / "socket.txt").string();
-    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, socket_path.c_str());
-    ASSERT_EQ(::bind(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ::close(socket_fd);
-    fs::create_symlink("/dev/zero", downloads / "zero.txt");
-    fs::create_symlink("/dev/stdin", downloads / "stdin.txt");
-
+    testing::make_special_files(downloads);
     const std::pair<std::string, std::string> special_files[] = {
         {"pipe.txt", "it is a named pipe, not a regular file"},
         {"socket.txt", "it is a socket, not a regular file"},
@@ -406,11 +386,8 @@ TEST_F(FileService, RefusesEverySpecialFileWithoutWaiting)
     for (const auto& [name, refusal] : special_files) {
         for (const auto& [command, args] : commands) {
             SCOPED_TRACE(command + " " + args(name).dump());
-            auto answer = std::async(std::launch::async, [&] { return fs_call(command, args(name)); });
-            // Opening both ends of a pipe lets a waiting opener go; elsewhere it changes nothing.
-            while (answer.wait_for(std::chrono::seconds(1)) != std::future_status::ready)
-                ::close(::open((downloads / name).c_str(), O_RDWR | O_NONBLOCK));
-            auto result = answer.get();
+            auto result = testing::answer_without_waiting(
+                downloads / name, [&] { return fs_call(command, args(name)); });
             if (result) {
                 ADD_FAILURE() << "answered " << result->dump();
                 continue;
