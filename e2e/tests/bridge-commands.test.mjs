@@ -127,6 +127,14 @@ test("the page's calls are answered by the services or refused with the host's e
     { size: { width: 2, height: 1 } },
   ]);
 
+  // A listing of Downloads leaves out the hidden names the scope refuses.
+  const names = await page.run(async () => {
+    const listing = await window.__PIRM_INTERNALS__.invoke("plugin:fs|read_dir", { path: "", options: { baseDir: 7 } });
+    return listing.map((entry) => entry.name);
+  });
+  assert.deepEqual(names.filter((name) => name.startsWith(".")), []);
+  assert.ok(names.includes("visible.txt"), `visible.txt is listed among ${names}`);
+
   // An event reaches the page's listener through the bridge's dispatcher, until it unlistens.
   const delivered = await page.run(async () => {
     const bridge = window.__PIRM_INTERNALS__;

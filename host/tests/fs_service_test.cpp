@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace pirm {
 namespace {
@@ -261,6 +263,71 @@ TEST_F(FileService, ChangesFilesWithinTheScopeOnly)
     EXPECT_FALSE(fs::exists(downloads / "folder"));
     EXPECT_EQ(contents(outside / "secret.txt"), "secret");
     EXPECT_TRUE(fs::exists(root / "other/Downloads"));
+}
+
+// A listing leaves out whatever the scope refuses to open, at every depth: with Downloads at the
+// home folder (as xdg-user-dirs sets it when the user's Downloads is disabled), the home's hidden
+// settings, and below a sub-folder everything. The one walk through a whole tree, a recursive
+// remove, refuses what it meets there instead.
+TEST_F(FileService, ListsOnlyWhatTheScopeAdmits)
+{
+    const fs::path home = root / "home";
+    std::ofstream(downloads / ".partial") << "hidden";
+    std::ofstream(downloads / "sub/inner.txt") << "below";
+    fs::create_directories(home / ".ssh");
+    std::ofstream(home / ".ssh/id_ed25519") << "key";
+    std::ofstream(home / ".profile") << "# profile";
+    fs::create_directories(home / ".config/app");
+    fs::create_directories(home / "Documents/.git");
+    std::ofstream(home / "Documents/letter.txt") << "letter";
+    fs::create_directories(home / "Project/.git");
+    std::ofstream(home / "Project/.git/config") << "config";
+    std::ofstream(home / "visible.txt") << "visible";
+
+    // Names in order, or the refusal.
+    auto answer = [&](const fs::path& downloads_folder, const std::string& command, const Json& args) {
+        testing::ProgramServiceHost host;
+        host.user_folders.home = home.string();
+        host.user_folders.downloads = downloads_folder.string();
+        testing::initialised(service, host);
+        auto result = fs_call(command, args);
+        if (!result)
+            return result.error().message;
+        std::vector<std::string> names;
+        for (const Json& entry : *result)
+            names.push_back(entry["name"]);
+        std::sort(names.begin(), names.end());
+        std::string text;
+        for (const std::string& name : names)
+            text += (text.empty() ? "" : ",") + name;
+        return text;
+    };
+    struct Case {
+        std::string name;
+        fs::path downloads;
+        std::string command;
+        Json args;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"Downloads", downloads, "read_dir", in_downloads(""),
+            "dangling_out,existing.txt,link_out,secret_link,sub"},
+        {"a sub-folder of Downloads", downloads, "read_dir", in_downloads("sub"), ""},
+        {"Downloads at home", home, "read_dir", in_downloads(""), "Documents,Downloads,Project,visible.txt"},
+        {"a sub-folder of Downloads at home", home, "read_dir", in_downloads("Documents"), ""},
+        {"a hidden folder of Downloads at home", home, "read_dir", in_downloads(".ssh"),
+            "forbidden path: " + (home / ".ssh").string()},
+        {"a hidden folder below a sub-folder", home, "read_dir", in_downloads("Documents/.git"),
+            "forbidden path: " + (home / "Documents/.git").string()},
+        {"a sub-folder holding a hidden one, removed recursively", home, "remove",
+            in_downloads("Project", {{"options", {{"baseDir", downloads_base}, {"recursive", true}}}}),
+            "forbidden path: " + (home / "Project/.git").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(answer(c.downloads, c.command, c.args), c.answer);
+    }
+    EXPECT_EQ(contents(home / "Project/.git/config"), "config");
 }
 
 TEST_F(FileService, RemovesOnlyWhatTheScopeAdmits)
