@@ -202,10 +202,11 @@ export async function createWorld() {
 
   /**
    * Starts the program itself (not through WebDriver). `prefix` is a command that runs it (its
-   * arguments follow the prefix), `env` is added to the world's environment.
+   * arguments follow the prefix), `env` is added to the world's environment, `program` is another
+   * build of the program to start.
    */
-  world.launch = (args = [], { prefix = [], env = {} } = {}) => {
-    const [command, ...commandArgs] = [...prefix, exe, ...args];
+  world.launch = (args = [], { prefix = [], env = {}, program = exe } = {}) => {
+    const [command, ...commandArgs] = [...prefix, program, ...args];
     const run = track(
       spawn(command, commandArgs, { env: { ...world.env, ...env }, stdio: ["ignore", "pipe", "pipe"] }),
     );

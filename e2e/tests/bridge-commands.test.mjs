@@ -103,6 +103,38 @@ test("the page's calls are answered by the services or refused with the host's e
   ]);
   assert.equal(readFileSync(join(home, ".profile"), "utf8"), "# profile\n");
 
+  // An image is read as the file commands read a file: the pipe is refused at once, and so is a
+  // folder.
+  const pixels = [255, 0, 0, 255, 0, 0, 255, 128];
+  writeFileSync(join(home, "picture.png"), png(2, 1, pixels));
+  const images = await page.run(async (paths) => {
+    const bridge = window.__PIRM_INTERNALS__;
+    const answers = [];
+    for (const path of paths) {
+      answers.push(
+        await bridge.invoke("plugin:image|from_path", { path }).then(
+          async (rid) => ({ size: await bridge.invoke("plugin:image|size", { rid }) }),
+          (error) => ({ error }),
+        ),
+      );
+    }
+    return answers;
+  }, ["pipe.txt", "", ".profile", "picture.png"].map((name) => join(home, name)));
+  assert.deepEqual(images, [
+    { error: `cannot open ${join(home, "pipe.txt")}: it is a named pipe, not a regular file` },
+    { error: `cannot open ${home}: it is a folder, not a regular file` },
+    { error: `forbidden path: ${join(home, ".profile")}` },
+    { size: { width: 2, height: 1 } },
+  ]);
+
+  // A listing of Downloads leaves out the hidden names the scope refuses.
+  const names = await page.run(async () => {
+    const listing = await window.__PIRM_INTERNALS__.invoke("plugin:fs|read_dir", { path: "", options: { baseDir: 7 } });
+    return listing.map((entry) => entry.name);
+  });
+  assert.deepEqual(names.filter((name) => name.startsWith(".")), []);
+  assert.ok(names.includes("visible.txt"), `visible.txt is listed among ${names}`);
+
   // An event reaches the page's listener through the bridge's dispatcher, until it unlistens.
   const delivered = await page.run(async () => {
     const bridge = window.__PIRM_INTERNALS__;
@@ -129,7 +161,6 @@ test("the page's calls are answered by the services or refused with the host's e
   assert.deepEqual(delivered.messages, [{ event: "e2e/ping", id: delivered.eventId, payload: { n: 1 } }]);
 
   // An image decoded by the desktop's decoder is held as a resource until the page closes it.
-  const pixels = [255, 0, 0, 255, 0, 0, 255, 128];
   const image = await page.run(
     async (bytes) => {
       const bridge = window.__PIRM_INTERNALS__;

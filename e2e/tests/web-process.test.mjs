@@ -1,5 +1,6 @@
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync } from "node:fs";
+import { buildSetting, e2eExe } from "../support/google-standin.mjs";
 import { createWorld, test, waitFor, withTimeout } from "../support/harness.mjs";
 import { reach, startOpenServer } from "../support/page-network.mjs";
 import { leaveCalls, leftCalls, prepareTable, writeAndRead } from "../support/left-calls.mjs";
@@ -114,6 +115,43 @@ test("the calls of a page whose web process died hold neither the page loaded ag
   await waitForText(page, "Select an account to get started");
   assert.deepEqual(await writeAndRead(page), [{ n: "new page" }]);
 
+  await world.probe("close", program.child.pid);
+  const ended = await withTimeout(program.exited, 15_000, "the program to end after its window closed");
+  assert.deepEqual(ended, { code: 0, signal: null });
+});
+
+test("a page that takes more memory than its web process may use is ended and loaded again", async (t) => {
+  const world = await createWorld();
+  t.after(() => world.close());
+  const limit = Number(buildSetting("PIRM_E2E_WEB_PROCESS_MEMORY_LIMIT_MB"));
+  const program = await world.launchAttached({ program: e2eExe });
+  let page = await program.session();
+  await page.ready();
+
+  // The page takes memory 64 MiB at a time (written, so that it is really used) until it holds
+  // half a gigabyte past the limit, and keeps it.
+  await page.run((mib) => {
+    window.held = [];
+    const take = () => {
+      if (window.held.length * 64 >= mib) return;
+      window.held.push(new Uint8Array(64 << 20).fill(1));
+      setTimeout(take, 0);
+    };
+    take();
+  }, limit + 512);
+  await waitFor(() => program.stderr.includes("ended:"), 60_000, "the program to note the end of the web process");
+  // WebKit says what it measured on a line of its own.
+  assert.deepEqual(linesWith(program.stderr, "the page of window"), [
+    'the page of window "main" ended: its web process exceeded its memory limit; the page is loaded again',
+  ]);
+
+  page = await program.session();
+  await page.ready();
+  assert.deepEqual(
+    await page.run(async () => [window.held, await window.__PIRM_INTERNALS__.invoke("plugin:app|version")]),
+    [null, "0.1.0"],
+    "a new page, without what the old one held, answers the bridge",
+  );
   await world.probe("close", program.child.pid);
   const ended = await withTimeout(program.exited, 15_000, "the program to end after its window closed");
   assert.deepEqual(ended, { code: 0, signal: null });

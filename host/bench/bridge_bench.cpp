@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     if (mkdtemp(folder) == nullptr || setenv("XDG_DATA_HOME", folder, 1) != 0)
         return 1;
 
-    pirm::GtkPlatform platform(false);
+    pirm::GtkPlatform platform(false, PIRM_WEB_PROCESS_MEMORY_LIMIT_MB);
     pirm::AppContext context = pirm::build_app_context();
     if (!platform.create_event_loop(context)) {
         std::cerr << "bridge_bench needs a display\n";

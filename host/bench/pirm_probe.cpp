@@ -64,7 +64,7 @@ int main()
 {
     int status = 0;
     {
-        pirm::GtkPlatform gtk(false);
+        pirm::GtkPlatform gtk(false, PIRM_WEB_PROCESS_MEMORY_LIMIT_MB);
         ProbePlatform probe(gtk);
         status = pirm::start_up(
             probe, pirm::wire(probe, pirm::google_build_settings()), &pirm::build_app_context, std::cerr);

@@ -37,6 +37,21 @@ public:
     Result<Image> decode(std::span<const std::uint8_t>) override { return fail("unsupported image format"); }
 };
 
+// Decodes a "file" whose bytes are width, height, then the pixels.
+class RawDecoder : public ImageDecoder {
+public:
+    Result<Image> decode(std::span<const std::uint8_t> bytes) override
+    {
+        if (bytes.size() < 2 || bytes.size() != 2u + bytes[0] * bytes[1] * 4u)
+            return fail("unsupported image format");
+        Image image;
+        image.width = bytes[0];
+        image.height = bytes[1];
+        image.rgba.assign(bytes.begin() + 2, bytes.end());
+        return image;
+    }
+};
+
 // A credential store in memory; `unavailable` makes every call fail as a store that is not running.
 class MemoryCredentialStore : public CredentialStore {
 public:

@@ -4,25 +4,21 @@
 #include "services/resources/resources_service.h"
 
 #include "tests/call_service.h"
+#include "tests/special_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <map>
 #include <sstream>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <thread>
-#include <unistd.h>
+#include <vector>
 
 namespace pirm {
 namespace {
@@ -269,6 +265,71 @@ TEST_F(FileService, ChangesFilesWithinTheScopeOnly)
     EXPECT_TRUE(fs::exists(root / "other/Downloads"));
 }
 
+// A listing leaves out whatever the scope refuses to open, at every depth: with Downloads at the
+// home folder (as xdg-user-dirs sets it when the user's Downloads is disabled), the home's hidden
+// settings, and below a sub-folder everything. The one walk through a whole tree, a recursive
+// remove, refuses what it meets there instead.
+TEST_F(FileService, ListsOnlyWhatTheScopeAdmits)
+{
+    const fs::path home = root / "home";
+    std::ofstream(downloads / ".partial") << "hidden";
+    std::ofstream(downloads / "sub/inner.txt") << "below";
+    fs::create_directories(home / ".ssh");
+    std::ofstream(home / ".ssh/id_ed25519") << "key";
+    std::ofstream(home / ".profile") << "# profile";
+    fs::create_directories(home / ".config/app");
+    fs::create_directories(home / "Documents/.git");
+    std::ofstream(home / "Documents/letter.txt") << "letter";
+    fs::create_directories(home / "Project/.git");
+    std::ofstream(home / "Project/.git/config") << "config";
+    std::ofstream(home / "visible.txt") << "visible";
+
+    // Names in order, or the refusal.
+    auto answer = [&](const fs::path& downloads_folder, const std::string& command, const Json& args) {
+        testing::ProgramServiceHost host;
+        host.user_folders.home = home.string();
+        host.user_folders.downloads = downloads_folder.string();
+        testing::initialised(service, host);
+        auto result = fs_call(command, args);
+        if (!result)
+            return result.error().message;
+        std::vector<std::string> names;
+        for (const Json& entry : *result)
+            names.push_back(entry["name"]);
+        std::sort(names.begin(), names.end());
+        std::string text;
+        for (const std::string& name : names)
+            text += (text.empty() ? "" : ",") + name;
+        return text;
+    };
+    struct Case {
+        std::string name;
+        fs::path downloads;
+        std::string command;
+        Json args;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"Downloads", downloads, "read_dir", in_downloads(""),
+            "dangling_out,existing.txt,link_out,secret_link,sub"},
+        {"a sub-folder of Downloads", downloads, "read_dir", in_downloads("sub"), ""},
+        {"Downloads at home", home, "read_dir", in_downloads(""), "Documents,Downloads,Project,visible.txt"},
+        {"a sub-folder of Downloads at home", home, "read_dir", in_downloads("Documents"), ""},
+        {"a hidden folder of Downloads at home", home, "read_dir", in_downloads(".ssh"),
+            "forbidden path: " + (home / ".ssh").string()},
+        {"a hidden folder below a sub-folder", home, "read_dir", in_downloads("Documents/.git"),
+            "forbidden path: " + (home / "Documents/.git").string()},
+        {"a sub-folder holding a hidden one, removed recursively", home, "remove",
+            in_downloads("Project", {{"options", {{"baseDir", downloads_base}, {"recursive", true}}}}),
+            "forbidden path: " + (home / "Project/.git").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(answer(c.downloads, c.command, c.args), c.answer);
+    }
+    EXPECT_EQ(contents(home / "Project/.git/config"), "config");
+}
+
 TEST_F(FileService, RemovesOnlyWhatTheScopeAdmits)
 {
     fs::create_directories(downloads / "empty");
@@ -350,24 +411,10 @@ TEST_F(FileService, CopiesBetweenTheFilesThatWereChecked)
 }
 
 // A command that would wait on a named pipe would hold the main thread until some other process
-// opened the pipe's other end. Should one wait, the test opens that end itself, so that the call
-// ends and the test fails on its answer instead of hanging.
+// opened the pipe's other end.
 TEST_F(FileService, RefusesEverySpecialFileWithoutWaiting)
 {
-    std::signal(SIGPIPE, SIG_IGN); // a write into a pipe whose reader left fails instead of ending the test
-    ASSERT_EQ(::mkfifo((downloads / "pipe.txt").c_str(), 0600), 0);
-    const int socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(socket_fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socket_path = (downloads / "socket.txt").string();
-    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, socket_path.c_str());
-    ASSERT_EQ(::bind(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ::close(socket_fd);
-    fs::create_symlink("/dev/zero", downloads / "zero.txt");
-    fs::create_symlink("/dev/stdin", downloads / "stdin.txt");
-
+    testing::make_special_files(downloads);
     const std::pair<std::string, std::string> special_files[] = {
         {"pipe.txt", "it is a named pipe, not a regular file"},
         {"socket.txt", "it is a socket, not a regular file"},
@@ -406,11 +453,8 @@ TEST_F(FileService, RefusesEverySpecialFileWithoutWaiting)
     for (const auto& [name, refusal] : special_files) {
         for (const auto& [command, args] : commands) {
             SCOPED_TRACE(command + " " + args(name).dump());
-            auto answer = std::async(std::launch::async, [&] { return fs_call(command, args(name)); });
-            // Opening both ends of a pipe lets a waiting opener go; elsewhere it changes nothing.
-            while (answer.wait_for(std::chrono::seconds(1)) != std::future_status::ready)
-                ::close(::open((downloads / name).c_str(), O_RDWR | O_NONBLOCK));
-            auto result = answer.get();
+            auto result = testing::answer_without_waiting(
+                downloads / name, [&] { return fs_call(command, args(name)); });
             if (result) {
                 ADD_FAILURE() << "answered " << result->dump();
                 continue;

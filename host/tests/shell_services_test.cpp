@@ -153,25 +153,10 @@ TEST(ResourcesService, ClosesAResourceOnceAndEveryOneAtExit)
     EXPECT_EQ(closed, 2);
 }
 
-// Decodes a "file" whose bytes are width, height, then the pixels.
-class RawDecoder : public ImageDecoder {
-public:
-    Result<Image> decode(std::span<const std::uint8_t> bytes) override
-    {
-        if (bytes.size() < 2 || bytes.size() != 2u + bytes[0] * bytes[1] * 4u)
-            return fail("unsupported image format");
-        Image image;
-        image.width = bytes[0];
-        image.height = bytes[1];
-        image.rgba.assign(bytes.begin() + 2, bytes.end());
-        return image;
-    }
-};
-
 TEST(ImageService, KeepsImagesAsResourcesTheResourceServiceCloses)
 {
     ProgramServiceHost host;
-    RawDecoder decoder;
+    testing::RawDecoder decoder;
     ResourcesService resources;
     ImageService images(resources.table(), decoder);
     initialised(images, host);

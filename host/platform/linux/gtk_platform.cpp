@@ -36,14 +36,36 @@ std::vector<std::string> network_filter_folders(const std::string& identifier)
         app_folder(g_get_user_runtime_dir(), identifier) + "/content-rules"};
 }
 
+// How WebKit holds a web process to its memory limit. It measures the process every poll; past a
+// fraction of the limit it frees caches (conservative), past a larger one all it can (strict), and
+// when the process is at the limit and freeing all it can does not bring it below, it ends the
+// process; the window reports that and loads the page again. A runaway page takes gigabytes in
+// seconds, so the poll is every second instead of WebKit's 30; freeing starts at half and three
+// quarters of the limit instead of WebKit's third and half, so that a page well within the limit
+// is not made to free memory at every poll.
+WebKitMemoryPressureSettings* web_process_memory(unsigned limit_mb)
+{
+    WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(settings, limit_mb);
+    webkit_memory_pressure_settings_set_poll_interval(settings, 1.0);
+    // Each threshold must lie between its neighbours when it is set: the larger ones come first.
+    webkit_memory_pressure_settings_set_kill_threshold(settings, 1.0);
+    webkit_memory_pressure_settings_set_strict_threshold(settings, 0.75);
+    webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.5);
+    return settings;
+}
+
 // Keeps the view's data (local storage among it) and caches in the data folder; WebKit creates
 // the folder when it is missing.
-WebKitWebContext* make_web_context(const std::string& identifier)
+WebKitWebContext* make_web_context(const std::string& identifier, unsigned memory_limit_mb)
 {
     const std::string folder = data_folder(identifier);
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
         "base-data-directory", folder.c_str(), "base-cache-directory", folder.c_str(), nullptr);
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    WebKitMemoryPressureSettings* memory = web_process_memory(memory_limit_mb);
+    auto* context = WEBKIT_WEB_CONTEXT(g_object_new(
+        WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, "memory-pressure-settings", memory, nullptr));
+    webkit_memory_pressure_settings_free(memory);
     g_object_unref(data);
     return context;
 }
@@ -68,7 +90,7 @@ Result<> GtkPlatform::create_event_loop(const AppContext& context)
         return fail(token.error().message);
     bridge_token_ = std::move(*token);
 
-    web_context_ = make_web_context(context.config.identifier);
+    web_context_ = make_web_context(context.config.identifier, web_process_memory_limit_mb_);
     register_app_scheme(web_context_, *context.bundle);
     webkit_web_context_set_automation_allowed(web_context_, automation_);
     if (automation_) {

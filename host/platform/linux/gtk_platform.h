@@ -21,8 +21,11 @@ namespace pirm {
 // The desktop of this build: GTK 3 windows holding WebKitGTK web views.
 class GtkPlatform final : public Platform {
 public:
-    explicit GtkPlatform(bool automation)
+    // web_process_memory_limit_mb: the most memory (MiB) the web process of a page may use; past
+    // it the process is ended and its window loads the page again.
+    GtkPlatform(bool automation, unsigned web_process_memory_limit_mb)
         : automation_(automation)
+        , web_process_memory_limit_mb_(web_process_memory_limit_mb)
     {
     }
     ~GtkPlatform() override;
@@ -49,6 +52,7 @@ private:
     void network_filter_ready(Result<WebKitUserContentFilter*> filter);
 
     bool automation_;
+    unsigned web_process_memory_limit_mb_;
     bool running_ = false;
     std::string bridge_token_;
     WebKitWebContext* web_context_ = nullptr;

@@ -11,7 +11,7 @@
 
 namespace pirm {
 
-void run(int argc, char** argv, const GoogleSettings& google)
+void run(int argc, char** argv, const GoogleSettings& google, unsigned web_process_memory_limit_mb)
 {
     // WebDriver's launcher may ask through the environment instead, so that a driven program can
     // be started with the arguments of a user's launch (a deep link, say).
@@ -20,7 +20,7 @@ void run(int argc, char** argv, const GoogleSettings& google)
         || (automation_env && std::string_view(automation_env) == "1");
     int status = 0;
     {
-        GtkPlatform platform(automation);
+        GtkPlatform platform(automation, web_process_memory_limit_mb);
         StartupPlan plan = wire(platform, google);
         status = start_up(platform, std::move(plan), &build_app_context, std::cerr);
     }

@@ -219,6 +219,9 @@ Result<Json> FsService::mkdir(const Invocation& call) const
     return Json();
 }
 
+// A listing leaves out every entry the scope refuses: hidden names, and (when the path is a
+// sub-folder of Downloads) everything in it. An entry that is a link is listed as the link it is;
+// opening it checks where it leads.
 Result<Json> FsService::read_dir(const Invocation& call) const
 {
     auto path = admitted(call.args);
@@ -230,8 +233,10 @@ Result<Json> FsService::read_dir(const Invocation& call) const
         const fs::file_type type = it->symlink_status(error).type();
         if (error)
             break;
-        Json entry = {{"name", it->path().filename().string()}, {"isDirectory", false}, {"isFile", false},
-            {"isSymlink", false}};
+        const std::string name = it->path().filename().string();
+        if (!scope_->covers(*path / name))
+            continue;
+        Json entry = {{"name", name}, {"isDirectory", false}, {"isFile", false}, {"isSymlink", false}};
         entry[entry_kind_flag(type)] = true;
         entries.push_back(std::move(entry));
     }

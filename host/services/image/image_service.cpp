@@ -2,11 +2,11 @@
 
 #include "context/app_context.h"
 #include "services/args.h"
+#include "services/fs/file_handle.h"
 #include "services/resources/resources_service.h"
 #include "services/service_host.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <utility>
 
 namespace pirm {
@@ -65,7 +65,9 @@ Result<Json> ImageService::keep(Image image)
     return Json(resources_.add(std::make_shared<Image>(std::move(image))));
 }
 
-// Reading a file is the file service's business, so the path must lie within its scope.
+// Reading a file is the file service's business: the path must lie within its scope, and the
+// file is opened as the file service opens one, so a named pipe or a link put in place since
+// the check is refused at once instead of holding the window's thread or leading elsewhere.
 Result<Json> ImageService::from_path(const Invocation& call)
 {
     auto path = string_arg(call.args, "path");
@@ -73,14 +75,11 @@ Result<Json> ImageService::from_path(const Invocation& call)
         return tl::unexpected(path.error());
     if (!files_)
         return fail("forbidden path: " + *path);
-    auto real = files_->admit(*path);
-    if (!real)
-        return tl::unexpected(real.error());
-    std::ifstream file(*real, std::ios::binary);
-    if (!file)
-        return fail("cannot read the image " + *path);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return decoder_.decode(bytes).and_then([this](Image image) { return keep(std::move(image)); });
+    return files_->admit(*path)
+        .and_then([](const std::filesystem::path& real) { return FileHandle::open(real, O_RDONLY); })
+        .and_then([](FileHandle file) { return file.read_all(); })
+        .and_then([this](const std::vector<std::uint8_t>& bytes) { return decoder_.decode(bytes); })
+        .and_then([this](Image image) { return keep(std::move(image)); });
 }
 
 Result<std::shared_ptr<Image>> ImageService::image_arg(const Invocation& call) const
