@@ -1,7 +1,7 @@
 // Runs the real program in a world of its own for each test: a virtual X display, a fresh HOME
 // with its XDG folders, and (for tests that drive the page) a WebKitWebDriver on a port of its own.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, existsSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -124,6 +124,24 @@ async function removeWorld(root) {
         return;
       }
       await new Promise((resolve) => setTimeout(resolve, 500));
+    }
+  }
+}
+
+/**
+ * Kills every process still running in a world: the web view's processes outlive a killed
+ * program, and one whose page was stuck in a script never notices that its program ended, so it
+ * would go on taking the machine from the tests that follow. They are found by the world's folder
+ * in their environment, which they inherit from the program.
+ */
+function killLeftovers(root) {
+  const mark = `PIRM_E2E_DIR=${root}\0`;
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry) || Number(entry) === process.pid) continue;
+    try {
+      if (readFileSync(`/proc/${entry}/environ`, "latin1").includes(mark)) process.kill(Number(entry), "SIGKILL");
+    } catch {
+      // ended meanwhile, or not ours to read
     }
   }
 }
@@ -306,6 +324,7 @@ export async function createWorld() {
     }
     for (const run of world.runs.reverse()) stop(run);
     await Promise.all(world.runs.map((run) => withTimeout(run.exited, 5_000, "a process to end").catch(() => {})));
+    killLeftovers(root);
     await removeWorld(root);
   };
   return world;
