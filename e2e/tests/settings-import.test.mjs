@@ -110,6 +110,49 @@ for (const timeZone of ["Etc/GMT-2", "Etc/GMT+5"]) {
   });
 }
 
+test("rows whose values are formulas' results, rich text or links import with those values", async (t) => {
+  const { world, page } = await startAtStartPage(t, "UTC");
+  await insertAccount(page, CASH, "Cash", "EUR");
+  const folder = join(world.root, "files");
+  mkdirSync(folder);
+  const march15 = new Date(Date.UTC(2024, 2, 15));
+  const file = await writeSheet(
+    folder,
+    "formulas.xlsx",
+    [
+      ["Title", "Date", "Amount"],
+      [{ richText: [{ text: "Bre" }, { font: { bold: true }, text: "ad" }] }, march15, -2],
+      ["Milk", march15, { formula: "1+1", result: 2 }],
+      ["Rent", { formula: "DATE(2024,3,16)", result: new Date(Date.UTC(2024, 2, 16)) }, -700],
+      [{ text: "Shop", hyperlink: "https://example.com" }, march15, -5],
+      [{ formula: "UPPER(\"tea\")", result: "TEA" }, march15, -1],
+      // Without a result, or with an error, a formula is still no amount.
+      ["Uncached", march15, { formula: "1+1" }],
+      ["Error", march15, { formula: "1/0", result: { error: "#DIV/0!" } }],
+    ],
+    (sheet) => (sheet.getColumn(2).numFmt = "yyyy-mm-dd"),
+  );
+
+  await openImport(page);
+  await choose(page, "Account", "Cash (EUR)");
+  await chooseFile(page, file);
+  await choose(page, "Sheet", "Data");
+  await mapColumns(page, { Title: "Title (A1)", Date: "Date (B1)", Amount: "Amount (C1)" });
+  await openReview(page);
+  assert.deepEqual(await reviewLines(page), ["Rows Detected: 8", "Valid Records: 5"]);
+  await press(page, reviewConfirm);
+  await waitForText(page, "Data has been imported successfully.");
+
+  const day = (d) => Date.UTC(2024, 2, d) / 1000;
+  assert.deepEqual(await select(page, 'select title, date, amount from transactions order by date, "order"'), [
+    { title: "Bread", date: day(15), amount: -2 },
+    { title: "Milk", date: day(15), amount: 2 },
+    { title: "Shop", date: day(15), amount: -5 },
+    { title: "TEA", date: day(15), amount: -1 },
+    { title: "Rent", date: day(16), amount: -700 },
+  ]);
+});
+
 // The large sheet takes a while to read.
 test("malformed files give a message or a toast and change nothing", { timeout: 480_000 }, async (t) => {
   const { world, page } = await startAtStartPage(t);
@@ -136,17 +179,6 @@ test("malformed files give a message or a toast and change nothing", { timeout: 
     await find(page, `//p[normalize-space()="The file could not be read as an xlsx workbook."]`);
     assert.equal(await page.run(() => document.querySelectorAll("label").length), 2, `${name}: no sheet select`);
   }
-
-  const formulas = await writeSheet(folder, "formulas.xlsx", [
-    ["Title", "Date", "Amount"],
-    [{ richText: [{ text: "Bre" }, { font: { bold: true }, text: "ad" }] }, "2024-03-15", -2],
-    ["Milk", "2024-03-15", { formula: "1+1", result: 2 }],
-  ]);
-  await chooseFile(page, formulas);
-  await choose(page, "Sheet", "Data");
-  await mapColumns(page, { Title: "Title (A1)", Date: "Date (B1)", Amount: "Amount (C1)" });
-  await pressInView(page, `//form//button[normalize-space()="Confirm"]`);
-  await waitForText(page, "No valid rows found in sheet.");
 
   const rows = [["Title", "Date", "Amount"]];
   for (let i = 0; i < 100_000; i++) rows.push([`Row ${i}`, "2024-03-15", i]);

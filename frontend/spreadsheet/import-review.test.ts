@@ -3,8 +3,11 @@ import { afterEach, describe, expect, it } from "vitest";
 import { startOfLocalDay } from "@/transactions/ledger-day";
 import type { KnownCategory } from "./import-categories";
 import { columnMappingSchema, type ColumnMappingInput } from "./import-mapping";
-import { buildReview, headerOptions, REVIEW_REFUSALS } from "./import-review";
+import type { KnownCategory as Known } from "./import-categories";
+import type { ColumnMapping } from "./import-mapping";
+import { buildReview, REVIEW_REFUSALS } from "./import-review";
 import { prepareRows } from "./import-write";
+import { WorkbookReader } from "./workbook-reader";
 import {
   buildExportWorkbook,
   type ExportedTransaction,
@@ -15,14 +18,25 @@ const counter = () => {
   return () => `new${++next}`;
 };
 
-/** A workbook as the reader gives it back from the bytes of one written from `build`. */
+const BOUNDS = { fileBytes: 1e6, partBytes: 1e6, rows: 100 };
+
+/** The reader of the bytes of a workbook written from `build`. */
 async function reread(build: (workbook: ExcelJS.Workbook) => void) {
   const written = new ExcelJS.Workbook();
   build(written);
-  const read = new ExcelJS.Workbook();
-  await read.xlsx.load(await written.xlsx.writeBuffer());
-  return read;
+  const bytes = new Uint8Array(await written.xlsx.writeBuffer());
+  return WorkbookReader.open(bytes, BOUNDS);
 }
+
+/** The review of the named sheet of a workbook. */
+const reviewOf = async (
+  workbook: WorkbookReader,
+  sheetName: string,
+  mapping: ColumnMapping,
+  categories: readonly Known[],
+  createId: () => string,
+) =>
+  buildReview(await workbook.sheet(sheetName), mapping, categories, createId);
 
 const sheetOf = (rows: ExcelJS.CellValue[][]) =>
   reread((workbook) => {
@@ -92,7 +106,7 @@ describe("building the review", () => {
       sheet.getCell("E1").value = true;
       sheet.getCell("F1").value = { formula: "1+1", result: 2 };
     });
-    expect(headerOptions(workbook.worksheets[0])).toEqual([
+    expect((await workbook.sheet("Data"))?.header).toEqual([
       { address: "A1", value: "Title", column: 1 },
       { address: "C1", value: "2024", column: 3 },
       { address: "D1", value: "Amount", column: 4 },
@@ -118,7 +132,7 @@ describe("building the review", () => {
   ])("refuses when %s", async (_, rows, sheetName, refusal) => {
     const workbook = await sheetOf(rows);
     expect(
-      buildReview(workbook, sheetName, mapping({}), [], counter()),
+      await reviewOf(workbook, sheetName, mapping({}), [], counter()),
     ).toEqual({
       refusal,
     });
@@ -134,7 +148,7 @@ describe("building the review", () => {
       sheet.addRow(["Rent", "2024-03-01T10:00", -700, "Home", "NO"]);
       sheet.getRow(9).height = 30; // formatting alone: counted, never visited
     });
-    const outcome = buildReview(
+    const outcome = await reviewOf(
       workbook,
       "Data",
       mapping({ category: "4", isTemporary: "5" }),
@@ -168,7 +182,7 @@ describe("building the review", () => {
       ["Taxi", null, "12.50", "Travel"],
       ["Bread", null, -2, null],
     ]);
-    const outcome = buildReview(
+    const outcome = await reviewOf(
       workbook,
       "Data",
       mapping({ category: "4" }),
@@ -193,7 +207,7 @@ describe("building the review", () => {
       ["B", null, 1, null, second],
       ["C", null, 1, null, "YES"],
     ]);
-    const outcome = buildReview(
+    const outcome = await reviewOf(
       workbook,
       "Data",
       mapping({ isTemporary: "5" }),
@@ -220,7 +234,7 @@ describe("building the review", () => {
       name: "Food",
       subCategories: [],
     };
-    const outcome = buildReview(
+    const outcome = await reviewOf(
       workbook,
       "Data",
       mapping({ category: "4" }),
@@ -329,9 +343,11 @@ describe("a workbook written by the export", () => {
         transactions: stored,
       },
     ]);
-    const workbook = new ExcelJS.Workbook();
-    await workbook.xlsx.load(await written.xlsx.writeBuffer());
-    const outcome = buildReview(
+    const workbook = await WorkbookReader.open(
+      new Uint8Array(await written.xlsx.writeBuffer()),
+      BOUNDS,
+    );
+    const outcome = await reviewOf(
       workbook,
       "Cash (EUR)",
       columnMappingSchema.parse({

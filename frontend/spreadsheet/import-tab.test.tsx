@@ -6,14 +6,21 @@ import { expect, it, vi } from "vitest";
 import { appHarness } from "@/shell/testing/app-harness";
 import { describeWithSqlService } from "@/storage/testing/sql-service";
 
-// Every read of a chosen file's workbook, counted.
+// The workbook is read in this process, as the window's worker reads it; every read of a chosen
+// file's workbook is counted.
 const workbookReads = vi.hoisted(() => ({ count: 0 }));
-vi.mock("./import-workbook", async (original) => {
-  const { readWorkbook } = await original<typeof import("./import-workbook")>();
+vi.mock("./import-client", async () => {
+  const { inProcessSession } = await import("./testing/in-process-session");
   return {
-    readWorkbook: (bytes: ArrayBuffer) => {
-      workbookReads.count += 1;
-      return readWorkbook(bytes);
+    startWorkbookSession: () => {
+      const session = inProcessSession();
+      return {
+        ...session,
+        open: (bytes: ArrayBuffer) => {
+          workbookReads.count += 1;
+          return session.open(bytes);
+        },
+      };
     },
   };
 });

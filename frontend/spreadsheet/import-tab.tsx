@@ -1,5 +1,4 @@
 import { zodResolver } from "@hookform/resolvers/zod";
-import { createId } from "@paralleldrive/cuid2";
 import {
   useQuery,
   useQueryClient,
@@ -31,6 +30,8 @@ import {
   SelectValue,
 } from "@/ui/select";
 import { ColumnSelectField } from "./column-select-field";
+import { IMPORT_BOUNDS } from "./import-bounds";
+import { startWorkbookSession, type ClosableSession } from "./import-client";
 import {
   columnMappingSchema,
   emptyColumnMapping,
@@ -38,10 +39,9 @@ import {
   type ColumnMapping,
   type ColumnMappingInput,
 } from "./import-mapping";
-import { buildReview, headerOptions, type ImportReview } from "./import-review";
 import { ImportReviewDialog } from "./import-review-dialog";
-import { readWorkbook } from "./import-workbook";
-import { importStatements } from "./import-write";
+import type { ReviewSummary } from "./import-session";
+import { ReadRefusal, type ReadOutcome } from "./read-refusal";
 
 const WORKBOOK_TYPES =
   ".xlsx, application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
@@ -49,10 +49,25 @@ const WORKBOOK_TYPES =
 /** The cache key of the chosen file's workbook; each chosen file gets a serial of its own. */
 const WORKBOOK_KEY = "import-workbook";
 
+/** The chosen file, read by a session of its own. */
 interface ChosenFile {
-  bytes: ArrayBuffer;
   serial: number;
+  session: ClosableSession;
+  /** The reading of its list of sheets, started when the file was chosen. */
+  opened: Promise<ReadOutcome<string[]>>;
 }
+
+/** The value of a read; its refusal is thrown, for the query cache to hold as the failure. */
+function valueOf<T>(outcome: ReadOutcome<T>): T {
+  if ("refusal" in outcome) throw new ReadRefusal(outcome.refusal);
+  return outcome.value;
+}
+
+/** What a failed read says: its refusal, or else that the file is no workbook. */
+const readProblem = (failure: Error) =>
+  failure instanceof ReadRefusal
+    ? failure.message
+    : ReadRefusal.notWorkbook().message;
 
 /**
  * The settings page's import tab: an account, a workbook and one of its sheets, the mapping of
@@ -65,10 +80,13 @@ export function ImportTab() {
   const { data: accounts } = useSuspenseQuery(accountListQueryOptions());
   const [accountId, setAccountId] = useState<string>();
   const [file, setFile] = useState<ChosenFile>();
+  // A file refused before its workbook is read: too large, or not readable at all.
+  const [fileRefusal, setFileRefusal] = useState<string>();
   const [fileInputKey, setFileInputKey] = useState(0);
   const fileSerial = useRef(0);
+  const session = useRef<ClosableSession>(undefined);
   const [sheetName, setSheetName] = useState<string>();
-  const [review, setReview] = useState<ImportReview>();
+  const [review, setReview] = useState<ReviewSummary>();
   const [reviewOpen, setReviewOpen] = useState(false);
   const [importing, setImporting] = useState(false);
   const form = useForm<ColumnMappingInput, unknown, ColumnMapping>({
@@ -81,55 +99,94 @@ export function ImportTab() {
     ...accountCategoriesQuery(accountId ?? ""),
     enabled: !!accountId,
   });
-  // The serial names the bytes: each chosen file gets one of its own.
+  // The serial names the file: each chosen file gets one of its own. Its bytes never change
+  // under a serial, so a read is never repeated, and a refused read is reported at once.
   // eslint-disable-next-line @tanstack/query/exhaustive-deps
   const workbook = useQuery({
     queryKey: [WORKBOOK_KEY, file?.serial],
-    queryFn: () => readWorkbook(file?.bytes ?? new ArrayBuffer(0)),
+    queryFn: async () => valueOf(await file!.opened),
     enabled: file !== undefined,
-    // The bytes never change under a serial: reading them again finds the same workbook, and a
-    // failed read fails again, so it is reported at once rather than retried.
+    staleTime: Infinity,
+    retry: false,
+  });
+  const sheetListed =
+    sheetName !== undefined && !!workbook.data?.includes(sheetName);
+  const header = useQuery({
+    queryKey: [WORKBOOK_KEY, file?.serial, "sheet", sheetName],
+    queryFn: async () => valueOf(await file!.session.header(sheetName!)),
+    enabled: sheetListed,
     staleTime: Infinity,
     retry: false,
   });
 
-  const sheet = workbook.data?.worksheets.find(
-    (each) => each.name === sheetName,
+  const options = useMemo(
+    () => (sheetListed ? (header.data ?? []) : []),
+    [sheetListed, header.data],
   );
-  const options = useMemo(() => (sheet ? headerOptions(sheet) : []), [sheet]);
   const optionsText = JSON.stringify(options);
   useEffect(() => {
     form.reset(emptyColumnMapping);
   }, [optionsText, form]);
 
+  // The worker of the last chosen file ends with the tab.
+  useEffect(() => () => session.current?.close(), []);
+
+  const replaceSession = (next: ClosableSession | undefined) => {
+    session.current?.close();
+    session.current = next;
+  };
+
   const chooseFile = async (chosen: File | undefined) => {
-    if (!chosen) {
-      setFile(undefined);
+    fileSerial.current += 1;
+    const serial = fileSerial.current;
+    setFileRefusal(undefined);
+    replaceSession(undefined);
+    setFile(undefined);
+    if (!chosen) return;
+    if (chosen.size > IMPORT_BOUNDS.fileBytes) {
+      setFileRefusal(ReadRefusal.fileTooLarge(IMPORT_BOUNDS.fileBytes).message);
       return;
     }
-    const bytes = await chosen.arrayBuffer();
-    fileSerial.current += 1;
-    setFile({ bytes, serial: fileSerial.current });
+    let bytes: ArrayBuffer;
+    try {
+      bytes = await chosen.arrayBuffer();
+    } catch (failure) {
+      console.error(failure);
+      if (serial === fileSerial.current) {
+        setFileRefusal("The file could not be read.");
+      }
+      return;
+    }
+    // Another file was chosen meanwhile.
+    if (serial !== fileSerial.current) return;
+    const reader = startWorkbookSession();
+    replaceSession(reader);
+    setFile({ serial, session: reader, opened: reader.open(bytes) });
   };
 
   const submit = async (mapping: ColumnMapping) => {
-    if (!workbook.data || sheetName === undefined || !accountId) return;
+    if (!file || sheetName === undefined || !accountId) return;
     try {
       const categories = await queryClient.fetchQuery(
         accountCategoriesQuery(accountId),
       );
-      const outcome = buildReview(
-        workbook.data,
+      const outcome = await file.session.review(
         sheetName,
         mapping,
-        categories,
-        createId,
+        categories.map(({ id, name, subCategories }) => ({
+          id,
+          name,
+          subCategories: subCategories.map((sub) => ({
+            id: sub.id,
+            name: sub.name,
+          })),
+        })),
       );
       if ("refusal" in outcome) {
         toast.error(outcome.refusal);
         return;
       }
-      setReview(outcome.review);
+      setReview(outcome.value);
       setReviewOpen(true);
     } catch (failure) {
       console.error(failure);
@@ -143,7 +200,7 @@ export function ImportTab() {
   };
 
   const runImport = async () => {
-    if (!review) {
+    if (!review || !file) {
       toast.error("Unable to import. Aborted.");
       return;
     }
@@ -153,10 +210,11 @@ export function ImportTab() {
     }
     setImporting(true);
     try {
-      await writeAtomically(importStatements(review, accountId, createId));
+      await writeAtomically(await file.session.statements(accountId));
       toast.success("Data has been imported successfully.");
       closeReview();
       setAccountId(undefined);
+      replaceSession(undefined);
       setFile(undefined);
       setFileInputKey((key) => key + 1);
       setSheetName(undefined);
@@ -175,6 +233,12 @@ export function ImportTab() {
   };
 
   const readingWorkbook = workbook.fetchStatus === "fetching";
+  const readingSheet = header.fetchStatus === "fetching";
+  const fileProblem =
+    fileRefusal ??
+    (workbook.error && !readingWorkbook
+      ? readProblem(workbook.error)
+      : undefined);
 
   return (
     <div className="flex flex-col gap-4">
@@ -204,10 +268,8 @@ export function ImportTab() {
             accept={WORKBOOK_TYPES}
             onChange={(event) => void chooseFile(event.target.files?.[0])}
           />
-          {workbook.isError && !readingWorkbook && (
-            <p className="text-sm text-destructive">
-              The file could not be read as an xlsx workbook.
-            </p>
+          {fileProblem && (
+            <p className="text-sm text-destructive">{fileProblem}</p>
           )}
         </div>
       )}
@@ -224,23 +286,28 @@ export function ImportTab() {
                 <SelectValue placeholder="Select a sheet" />
               </SelectTrigger>
               <SelectContent>
-                {workbook.data?.worksheets.map((each, index) => (
-                  <SelectItem key={index} value={each.name}>
-                    {each.name}
+                {workbook.data?.map((name) => (
+                  <SelectItem key={name} value={name}>
+                    {name}
                   </SelectItem>
                 ))}
               </SelectContent>
             </Select>
-            {readingWorkbook && (
+            {(readingWorkbook || readingSheet) && (
               <LoaderCircleIcon
                 aria-label="Reading the workbook"
                 className="size-4 animate-spin"
               />
             )}
           </div>
+          {header.error && !readingSheet && (
+            <p className="text-sm text-destructive">
+              {readProblem(header.error)}
+            </p>
+          )}
         </div>
       )}
-      {sheet && options.length > 0 && (
+      {options.length > 0 && (
         <Form {...form}>
           <form
             className="flex flex-col gap-4"
@@ -266,7 +333,9 @@ export function ImportTab() {
                 ))}
               </CardContent>
             </Card>
-            <Button className="w-96">Confirm</Button>
+            <Button className="w-96" loading={form.formState.isSubmitting}>
+              Confirm
+            </Button>
           </form>
         </Form>
       )}

@@ -16,6 +16,8 @@ export interface PreparedRow extends Omit<ImportRow, "date"> {
   /** Its position among the imported rows of its day, from 0. */
   dayOrder: number;
   balance: number;
+  /** Its place in the rows given. */
+  source: number;
 }
 
 // The SQL service binds at most 32766 values in one statement.
@@ -30,9 +32,11 @@ export function prepareRows(
   rows: readonly ImportRow[],
   createId: () => string,
 ): PreparedRow[] {
-  const sorted = [...rows].sort((a, b) => a.date.getTime() - b.date.getTime());
+  const sorted = rows
+    .map((row, source) => ({ row, source }))
+    .sort((a, b) => a.row.date.getTime() - b.row.date.getTime());
   const prepared: PreparedRow[] = [];
-  for (const row of sorted) {
+  for (const { row, source } of sorted) {
     const previous = prepared.at(-1);
     const date = startOfLocalDay(row.date);
     const sameDay = previous?.date.getTime() === date.getTime();
@@ -42,6 +46,7 @@ export function prepareRows(
       date,
       dayOrder: previous && sameDay ? previous.dayOrder + 1 : 0,
       balance: previous ? previous.balance + row.amount : row.amount,
+      source,
     });
   }
   return prepared;

@@ -1,0 +1,134 @@
+// The small parts of a workbook that say how to read its sheets: the list of sheets, the
+// relationships that name their parts, the cell formats that show dates and the shared strings.
+import { isDateFormat } from "./date-formats";
+import { appendKept } from "./kept-text";
+import { scanXml } from "./xml-scanner";
+
+type Pieces = AsyncIterable<string>;
+
+export interface WorkbookSheet {
+  name: string;
+  /** The id of the relationship that names the sheet's part. */
+  relationship: string;
+}
+
+export interface WorkbookList {
+  sheets: WorkbookSheet[];
+  /** Serial day numbers count from 1904 instead of 1900. */
+  date1904: boolean;
+}
+
+/** The sheets listed by xl/workbook.xml, in workbook order, and its date system. */
+export async function readWorkbookList(pieces: Pieces): Promise<WorkbookList> {
+  const list: WorkbookList = { sheets: [], date1904: false };
+  await scanXml(pieces, {
+    open(name, attributes) {
+      if (name === "sheet" && attributes.name !== undefined) {
+        list.sheets.push({
+          name: attributes.name,
+          relationship: attributes.id ?? "",
+        });
+      } else if (name === "workbookPr") {
+        list.date1904 = ["1", "true"].includes(attributes.date1904 ?? "");
+      }
+    },
+    close() {},
+    text() {},
+  });
+  return list;
+}
+
+export interface Relationship {
+  /** The relationship's type, such as ".../relationships/worksheet". */
+  type: string;
+  /** The path of the part it names within the archive. */
+  part: string;
+}
+
+/** The path a relationship's target names, for targets relative to `folder` or absolute. */
+export function resolveTarget(folder: string, target: string): string {
+  const segments = target.startsWith("/")
+    ? []
+    : folder.split("/").filter((segment) => segment !== "");
+  for (const segment of target.split("/")) {
+    if (segment === "..") segments.pop();
+    else if (segment !== "" && segment !== ".") segments.push(segment);
+  }
+  return segments.join("/");
+}
+
+/** The relationships of a part whose folder is `folder` (such as "xl"), by id. */
+export async function readRelationships(
+  pieces: Pieces,
+  folder: string,
+): Promise<Map<string, Relationship>> {
+  const relationships = new Map<string, Relationship>();
+  await scanXml(pieces, {
+    open(name, attributes) {
+      if (
+        name !== "Relationship" ||
+        attributes.TargetMode === "External" ||
+        attributes.Id === undefined ||
+        attributes.Target === undefined
+      ) {
+        return;
+      }
+      relationships.set(attributes.Id, {
+        type: attributes.Type ?? "",
+        part: resolveTarget(folder, attributes.Target),
+      });
+    },
+    close() {},
+    text() {},
+  });
+  return relationships;
+}
+
+/** For each cell format of xl/styles.xml (a cell's `s`), whether it shows dates. */
+export async function readDateStyles(pieces: Pieces): Promise<boolean[]> {
+  const codes = new Map<number, string>();
+  const formats: number[] = [];
+  let within = "";
+  await scanXml(pieces, {
+    open(name, attributes) {
+      if (name === "numFmts" || name === "cellXfs") within = name;
+      else if (name === "numFmt" && within === "numFmts") {
+        codes.set(Number(attributes.numFmtId), attributes.formatCode ?? "");
+      } else if (name === "xf" && within === "cellXfs") {
+        formats.push(Number(attributes.numFmtId ?? 0));
+      }
+    },
+    close(name) {
+      if (name === within) within = "";
+    },
+    text() {},
+  });
+  return formats.map((id) => isDateFormat(id, codes));
+}
+
+/**
+ * The plain text of each item of xl/sharedStrings.xml: its text, or its rich-text runs joined,
+ * without the phonetic guides of East Asian text.
+ */
+export async function readSharedStrings(pieces: Pieces): Promise<string[]> {
+  const strings: string[] = [];
+  let text = "";
+  let inText = false;
+  let phonetic = 0;
+  await scanXml(pieces, {
+    open(name) {
+      if (name === "si") text = "";
+      else if (name === "t") inText = true;
+      else if (name === "rPh") phonetic += 1;
+    },
+    close(name) {
+      if (name === "si") strings.push(text);
+      else if (name === "t") inText = false;
+      else if (name === "rPh") phonetic -= 1;
+    },
+    text(piece) {
+      if (inText && phonetic === 0) text = appendKept(text, piece);
+    },
+  });
+  return strings;
+}
