@@ -313,6 +313,69 @@ describeWithSqlService("the import tab", () => {
     },
   );
 
+  /** The import tab with the account chosen and `file` handed to the file input. */
+  async function pick(file: File) {
+    await app.render("/settings");
+    await user.click(await screen.findByRole("tab", { name: "Import" }));
+    await choose("Account", "Cash (EUR)");
+    await user.upload(screen.getByLabelText("Select an xlsx file"), file);
+  }
+
+  it.each([
+    [
+      "a file that cannot be read",
+      () => Promise.reject(new DOMException("", "NotReadableError")),
+      Infinity,
+      "The file could not be read.",
+    ],
+    [
+      "a file larger than the import takes",
+      () => Promise.reject(new Error("a file this large is never read")),
+      100_000_001,
+      "The file is too large to import (more than 100 MB).",
+    ],
+  ])("says of %s at once what is wrong", async (_, read, size, message) => {
+    await seed();
+    const file = await workbookFile([HEADER, ["Bread", "2024-03-15", -2.5]]);
+    Object.defineProperty(file, "arrayBuffer", { value: vi.fn(read) });
+    if (size !== Infinity) Object.defineProperty(file, "size", { value: size });
+    await pick(file);
+    await screen.findByText(message);
+    expect(screen.queryByRole("combobox", { name: "Sheet" })).toBeNull();
+    expect(app.executed()).toEqual([]);
+  });
+
+  it.each([
+    [
+      "a text longer than a stored text may be",
+      [
+        ["Bread", "2024-03-15", -2.5],
+        ["x".repeat(10_001), "2024-03-15", 1],
+      ],
+      "Row 3 cannot be imported: its title is longer than 10,000 characters.",
+    ],
+    [
+      "amounts whose running balance no number holds",
+      [
+        ["Bread", "2024-03-15", 1e308],
+        ["Milk", "2024-03-16", 1e308],
+      ],
+      "Row 3 cannot be imported: its running balance is too large to store.",
+    ],
+  ])(
+    "refuses a sheet holding %s with the row's number, before any review",
+    async (_, rows, message) => {
+      await seed();
+      const before = await transactions();
+      await openWith([HEADER, ...rows]);
+      await mapRequired();
+      await submit();
+      await screen.findByText(message);
+      expect(screen.queryByRole("alertdialog")).toBeNull();
+      expect(await transactions()).toEqual(before);
+    },
+  );
+
   it("offers no mapping for a sheet without headers", async () => {
     await seed();
     await app.render("/settings");
