@@ -1,7 +1,9 @@
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test, waitFor } from "../support/harness.mjs";
+import { deflatedSpacesSheet, writeHostileWorkbook } from "../support/hostile-workbook.mjs";
 import {
   choose,
   chooseFile,
@@ -153,8 +155,72 @@ test("rows whose values are formulas' results, rich text or links import with th
   ]);
 });
 
-// The large sheet takes a while to read.
-test("malformed files give a message or a toast and change nothing", { timeout: 480_000 }, async (t) => {
+const TOO_LARGE = "The file is too large to import (a part of it unpacks to more than 400 MB).";
+
+/** From now on, counts in the page the frames drawn while the loader beside the sheet select turns. */
+const countFramesWhileReading = (page) =>
+  page.run(() => {
+    window.framesWhileReading = 0;
+    const frame = () => {
+      if (document.querySelector('[aria-label="Reading the workbook"]')) window.framesWhileReading += 1;
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  });
+
+test("a workbook whose sheet unpacks to 1.5 GiB is refused at once, and the page keeps drawing while it reads", async (t) => {
+  const { world, page } = await startAtStartPage(t);
+  await insertAccount(page, CASH, "Cash", "EUR");
+  const folder = join(world.root, "files");
+  mkdirSync(folder);
+  const sheet = await deflatedSpacesSheet(1.5 * 2 ** 30);
+  const lying = join(folder, "lying.xlsx");
+  const honest = join(folder, "honest.xlsx");
+  // The sheet's entry says it unpacks to 4 kB: it is refused only once it unpacks past the bound.
+  writeHostileWorkbook(lying, sheet, 4096);
+  writeHostileWorkbook(honest, sheet);
+
+  await openImport(page);
+  await choose(page, "Account", "Cash (EUR)");
+  await countFramesWhileReading(page);
+  await chooseFile(page, lying);
+  await choose(page, "Sheet", "Data");
+  await waitForText(page, TOO_LARGE);
+  const frames = await page.run(() => window.framesWhileReading);
+  assert.ok(frames >= 3, `the page drew ${frames} frames while it read the sheet`);
+
+  // Its entry says how large it is: refused as soon as the sheet is chosen again.
+  const good = await writeSheet(folder, "good.xlsx", [["Title", "Date", "Amount"], ["Bread", "2024-03-15", -2]]);
+  await chooseFile(page, good);
+  await waitForText(page, "Column Mapping");
+  await chooseFile(page, honest);
+  await waitForText(page, TOO_LARGE);
+  assert.equal(await page.run(() => document.body.innerText.includes("Column Mapping")), false);
+});
+
+test("a picked named pipe or link to /dev/zero is said at once to be unreadable", async (t) => {
+  const { world, page } = await startAtStartPage(t);
+  await insertAccount(page, CASH, "Cash", "EUR");
+  const folder = join(world.root, "files");
+  mkdirSync(folder);
+  const good = await writeSheet(folder, "good.xlsx", [["Title", "Date", "Amount"], ["Bread", "2024-03-15", -2]]);
+  const pipe = join(folder, "pipe.xlsx");
+  execFileSync("mkfifo", [pipe]);
+  const zero = join(folder, "zero.xlsx");
+  symlinkSync("/dev/zero", zero);
+
+  await openImport(page);
+  await choose(page, "Account", "Cash (EUR)");
+  for (const special of [pipe, zero]) {
+    // A readable file in between takes the earlier file's message away.
+    await chooseFile(page, good);
+    await find(page, `${selectLabelled("Sheet")}[not(@disabled)]`);
+    await chooseFile(page, special);
+    await find(page, `//p[normalize-space()="The file could not be read."]`);
+  }
+});
+
+test("malformed files give a message or a toast and change nothing", async (t) => {
   const { world, page } = await startAtStartPage(t);
   await seedLedger(page);
   const before = await everything(page);
@@ -180,20 +246,27 @@ test("malformed files give a message or a toast and change nothing", { timeout: 
     assert.equal(await page.run(() => document.querySelectorAll("label").length), 2, `${name}: no sheet select`);
   }
 
+  // The sheet stays chosen when another file is chosen; the new file's headers reset the mapping.
+  await chooseFile(page, good);
+  await choose(page, "Sheet", "Data");
+  await mapColumns(page, { Title: "Title (A1)" });
   const rows = [["Title", "Date", "Amount"]];
   for (let i = 0; i < 100_000; i++) rows.push([`Row ${i}`, "2024-03-15", i]);
   const large = await writeSheet(folder, "large.xlsx", rows);
   await chooseFile(page, large);
-  await find(page, `//*[@aria-label="Reading the workbook"]`);
-  // The sheet name stays chosen; the new file's headers reset the mapping.
-  // Reading 100,000 rows keeps the page busy: a look that times out meanwhile is tried again.
   await waitFor(
-    () => page.run(() => document.body.innerText.includes("Column Mapping")).catch(() => false),
-    300_000,
+    () =>
+      page.run(
+        () =>
+          document.body.innerText.includes("Column Mapping") &&
+          !document.querySelector('[aria-label="Reading the workbook"]'),
+      ),
+    60_000,
     "the large sheet",
   );
+  assert.equal(await page.run((path) => document.evaluate(path, document, null, XPathResult.STRING_TYPE, null).stringValue.trim(), selectLabelled("Title")), "Select a column");
   await mapColumns(page, { Title: "Title (A1)", Date: "Date (B1)", Amount: "Amount (C1)" });
-  await openReview(page, 300_000);
+  await openReview(page, 60_000);
   assert.deepEqual(await reviewLines(page), ["Rows Detected: 100001", "Valid Records: 100000"]);
   await press(page, `//*[@role="alertdialog"]//button[normalize-space()="Cancel"]`);
   await waitForText(page, "Column Mapping");
