@@ -1,7 +1,7 @@
 // What the import tab asks of the workbook the user picked: its sheets, a sheet's header cells,
 // the review of a mapping and the statements that write it. The session holds the workbook and
 // the last review, and answers only results, so that it can run in a worker (import-client.ts).
-import { createId } from "@paralleldrive/cuid2";
+import { createRecordId } from "@/storage/record-id";
 import type { SqlStatement } from "@/storage/sql-client";
 import { IMPORT_BOUNDS } from "./import-bounds";
 import type { KnownCategory } from "./import-categories";
@@ -71,7 +71,7 @@ export class ImportSession implements WorkbookSession {
       sheet.value,
       mapping,
       categories,
-      createId,
+      createRecordId,
     );
     if ("refusal" in outcome) return outcome;
     const review = outcome.review;
@@ -91,7 +91,7 @@ export class ImportSession implements WorkbookSession {
       return Promise.reject(new Error("There is no review to import."));
     }
     return Promise.resolve(
-      importStatements(this.lastReview, accountId, createId),
+      importStatements(this.lastReview, accountId, createRecordId),
     );
   }
 
