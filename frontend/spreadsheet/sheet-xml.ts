@@ -162,7 +162,8 @@ export async function scanSheet(
     open(name, attributes) {
       switch (name) {
         case "row": {
-          const number = attributes.r ? Number(attributes.r) : rowNumber + 1;
+          const reference = attributes.get("r");
+          const number = reference ? Number(reference) : rowNumber + 1;
           if (!Number.isInteger(number) || number <= rowNumber) {
             throw ReadRefusal.notWorkbook();
           }
@@ -174,15 +175,16 @@ export async function scanSheet(
           return;
         }
         case "c": {
-          const column = attributes.r ? columnOf(attributes.r) : lastColumn + 1;
+          const reference = attributes.get("r");
+          const column = reference ? columnOf(reference) : lastColumn + 1;
           if (column < 1 || column > MAX_COLUMN) {
             throw ReadRefusal.notWorkbook();
           }
           lastColumn = column;
           cell = {
             column,
-            type: attributes.t ?? "n",
-            style: Number(attributes.s ?? 0),
+            type: attributes.get("t") ?? "n",
+            style: Number(attributes.get("s") ?? 0),
             value: undefined,
             inline: undefined,
             formula: false,
@@ -208,7 +210,7 @@ export async function scanSheet(
           phonetic += 1;
           return;
         case "mergeCell": {
-          const range = parseRange(attributes.ref ?? "");
+          const range = parseRange(attributes.get("ref") ?? "");
           if (!range || range.right > MAX_COLUMN) {
             throw ReadRefusal.notWorkbook();
           }

@@ -23,13 +23,16 @@ export async function readWorkbookList(pieces: Pieces): Promise<WorkbookList> {
   const list: WorkbookList = { sheets: [], date1904: false };
   await scanXml(pieces, {
     open(name, attributes) {
-      if (name === "sheet" && attributes.name !== undefined) {
+      const sheetName = name === "sheet" ? attributes.get("name") : undefined;
+      if (sheetName !== undefined) {
         list.sheets.push({
-          name: attributes.name,
-          relationship: attributes.id ?? "",
+          name: sheetName,
+          relationship: attributes.get("id") ?? "",
         });
       } else if (name === "workbookPr") {
-        list.date1904 = ["1", "true"].includes(attributes.date1904 ?? "");
+        list.date1904 = ["1", "true"].includes(
+          attributes.get("date1904") ?? "",
+        );
       }
     },
     close() {},
@@ -65,17 +68,19 @@ export async function readRelationships(
   const relationships = new Map<string, Relationship>();
   await scanXml(pieces, {
     open(name, attributes) {
+      if (name !== "Relationship") return;
+      const id = attributes.get("Id");
+      const target = attributes.get("Target");
       if (
-        name !== "Relationship" ||
-        attributes.TargetMode === "External" ||
-        attributes.Id === undefined ||
-        attributes.Target === undefined
+        id === undefined ||
+        target === undefined ||
+        attributes.get("TargetMode") === "External"
       ) {
         return;
       }
-      relationships.set(attributes.Id, {
-        type: attributes.Type ?? "",
-        part: resolveTarget(folder, attributes.Target),
+      relationships.set(id, {
+        type: attributes.get("Type") ?? "",
+        part: resolveTarget(folder, target),
       });
     },
     close() {},
@@ -93,9 +98,12 @@ export async function readDateStyles(pieces: Pieces): Promise<boolean[]> {
     open(name, attributes) {
       if (name === "numFmts" || name === "cellXfs") within = name;
       else if (name === "numFmt" && within === "numFmts") {
-        codes.set(Number(attributes.numFmtId), attributes.formatCode ?? "");
+        codes.set(
+          Number(attributes.get("numFmtId")),
+          attributes.get("formatCode") ?? "",
+        );
       } else if (name === "xf" && within === "cellXfs") {
-        formats.push(Number(attributes.numFmtId ?? 0));
+        formats.push(Number(attributes.get("numFmtId") ?? 0));
       }
     },
     close(name) {

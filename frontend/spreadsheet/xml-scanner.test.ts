@@ -2,12 +2,23 @@ import { describe, expect, it } from "vitest";
 import { ReadRefusal } from "./read-refusal";
 import { XmlScanner } from "./xml-scanner";
 
-/** The scanner's reports for a document handed over in the given pieces, text pieces joined. */
+/** The attributes the tests ask for. */
+const NAMES = ["r", "spans", "name", "x"];
+
+/**
+ * The scanner's reports for a document handed over in the given pieces, text pieces joined, each
+ * element with those of its attributes that `NAMES` lists.
+ */
 function scan(pieces: string[]): string[] {
   const events: string[] = [];
   const scanner = new XmlScanner({
-    open: (name, attributes) =>
-      events.push(`<${name} ${JSON.stringify(attributes)}`),
+    open: (name, attributes) => {
+      const found = NAMES.flatMap((each) => {
+        const value = attributes.get(each);
+        return value === undefined ? [] : [[each, value]];
+      });
+      events.push(`<${name} ${JSON.stringify(Object.fromEntries(found))}`);
+    },
     close: (name) => events.push(`</${name}`),
     text(piece) {
       const last = events.length - 1;
@@ -30,7 +41,7 @@ describe("scanning XML", () => {
   it.each([
     [
       "prefixed names",
-      '<x:row x:r="1" spans=\'1:2\'><x:c r="A1"/></x:row>',
+      '<x:row x:r="1" spans=\'1:2\' xr="no"><x:c r = "A1"/></x:row>',
       ['<row {"r":"1","spans":"1:2"}', '<c {"r":"A1"}', "</c", "</row"],
     ],
     [

@@ -5,8 +5,6 @@
 // type declaration are passed over (so no entity a document declares is ever expanded).
 import { ReadRefusal } from "./read-refusal";
 
-export type XmlAttributes = Record<string, string>;
-
 export interface XmlHandler {
   /** An element opens; an empty element (`<a/>`) is reported as opened and then closed. */
   open(name: string, attributes: XmlAttributes): void;
@@ -64,34 +62,54 @@ function localName(name: string): string {
   return colon === -1 ? name : name.slice(colon + 1);
 }
 
-const NO_ATTRIBUTES: XmlAttributes = Object.freeze({});
-
 function isSpace(code: number): boolean {
   return code === 0x20 || code === 0x9 || code === 0xa || code === 0xd;
 }
 
-/** The attributes written between `from` and `to`, by local name. */
-function parseAttributes(
-  data: string,
-  from: number,
-  to: number,
-): XmlAttributes {
-  let attributes = NO_ATTRIBUTES;
-  for (let at = from; ;) {
-    const equals = data.indexOf("=", at);
-    if (equals === -1 || equals >= to) return attributes;
-    let open = equals + 1;
-    while (isSpace(data.charCodeAt(open))) open += 1;
-    const quote = data[open];
-    const close = data.indexOf(quote, open + 1);
-    if ((quote !== '"' && quote !== "'") || close === -1 || close >= to) {
-      return attributes;
+/**
+ * The attributes of the element being reported, read by local name. Read where the element is
+ * reported: the scanner reuses it for the next element. A value is taken out of the document only
+ * when it is asked for, so the many attributes a reader never asks for cost nothing.
+ */
+export class XmlAttributes {
+  private data = "";
+  private from = 0;
+  private to = 0;
+
+  /** Points at the attributes written between `from` and `to` of `data`. */
+  place(data: string, from: number, to: number): this {
+    this.data = data;
+    this.from = from;
+    this.to = to;
+    return this;
+  }
+
+  /** The value of the attribute of that local name (its prefix, if any, aside). */
+  get(name: string): string | undefined {
+    const { data, to } = this;
+    for (let at = this.from; ;) {
+      const equals = data.indexOf("=", at);
+      if (equals === -1 || equals >= to) return undefined;
+      let open = equals + 1;
+      while (isSpace(data.charCodeAt(open))) open += 1;
+      const quote = data[open];
+      const close = data.indexOf(quote, open + 1);
+      if ((quote !== '"' && quote !== "'") || close === -1 || close >= to) {
+        return undefined;
+      }
+      let nameEnd = equals;
+      while (isSpace(data.charCodeAt(nameEnd - 1))) nameEnd -= 1;
+      const nameStart = nameEnd - name.length;
+      const before = data.charCodeAt(nameStart - 1);
+      if (
+        nameStart >= at &&
+        data.startsWith(name, nameStart) &&
+        (isSpace(before) || before === 0x3a) // a blank, or the colon after a prefix
+      ) {
+        return decodeReferences(data.slice(open + 1, close));
+      }
+      at = close + 1;
     }
-    if (attributes === NO_ATTRIBUTES) attributes = {};
-    attributes[localName(data.slice(at, equals).trim())] = decodeReferences(
-      data.slice(open + 1, close),
-    );
-    at = close + 1;
   }
 }
 
@@ -119,6 +137,7 @@ function endAfter(data: string, from: number, closing: string): number {
 
 export class XmlScanner {
   private pending = "";
+  private readonly attributes = new XmlAttributes();
 
   constructor(private readonly handler: XmlHandler) {}
 
@@ -201,7 +220,7 @@ export class XmlScanner {
       nameEnd += 1;
     }
     const name = localName(data.slice(open + 1, nameEnd));
-    this.handler.open(name, parseAttributes(data, nameEnd, bodyEnd));
+    this.handler.open(name, this.attributes.place(data, nameEnd, bodyEnd));
     if (empty) this.handler.close(name);
   }
 }

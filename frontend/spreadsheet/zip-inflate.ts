@@ -4,8 +4,9 @@ import { ReadRefusal } from "./read-refusal";
 import { storedBytes, type ZipEntry } from "./zip-directory";
 
 // Deflate shrinks at most about 1032 to 1, and an inflater may hand out all it makes of one
-// input chunk at once: small input chunks keep what one step inflates to some 16 MiB.
-const INPUT_CHUNK = 16 * 1024;
+// input chunk at once: small input chunks keep what one step inflates to about 1 MiB, so a part
+// that unpacks to hundreds of megabytes leaves little garbage behind at any time.
+const INPUT_CHUNK = 1024;
 
 /** The stored bytes in small chunks, each handed over only when the inflater asks for it. */
 function inputChunks(
