@@ -31,7 +31,10 @@ export interface WorkbookSession {
     mapping: ColumnMapping,
     categories: KnownCategory[],
   ): Promise<ReadOutcome<ReviewSummary>>;
-  /** The statements that write the last review into the account. */
+  /**
+   * The statements that write the last review into the account. The review is handed over with
+   * them: a large one is not held twice while it is written, and a failed write is reviewed anew.
+   */
   statements(accountId: string): Promise<SqlStatement[]>;
 }
 
@@ -87,12 +90,12 @@ export class ImportSession implements WorkbookSession {
   }
 
   statements(accountId: string): Promise<SqlStatement[]> {
-    if (!this.lastReview) {
+    const review = this.lastReview;
+    this.lastReview = undefined;
+    if (!review) {
       return Promise.reject(new Error("There is no review to import."));
     }
-    return Promise.resolve(
-      importStatements(this.lastReview, accountId, createRecordId),
-    );
+    return Promise.resolve(importStatements(review, accountId, createRecordId));
   }
 
   private workbook(): WorkbookReader {
