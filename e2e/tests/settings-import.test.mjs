@@ -155,7 +155,7 @@ test("rows whose values are formulas' results, rich text or links import with th
   ]);
 });
 
-const TOO_LARGE = "The file is too large to import (a part of it unpacks to more than 400 MB).";
+const TOO_LARGE = "The file is too large to import (a part of it unpacks to more than 500 MB).";
 
 /** From now on, counts in the page the frames drawn while the loader beside the sheet select turns. */
 const countFramesWhileReading = (page) =>

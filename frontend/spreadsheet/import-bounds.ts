@@ -3,10 +3,12 @@ import type { ReadBounds } from "./workbook-reader";
 /**
  * What a workbook may hold to be imported; the README states them. A file is refused before its
  * bytes are read when it is larger, a part as soon as it declares or unpacks to more, and a
- * sheet as soon as its rows reach past the last row the format allows.
+ * sheet as soon as its rows reach past the bound. The rows are bounded below the format's own
+ * 1,048,576 by the import's one all-or-nothing write: 400,000 rows of ten columns take the page
+ * some 2 GB while they are written, and a million would take twice that.
  */
 export const IMPORT_BOUNDS: ReadBounds = {
   fileBytes: 100_000_000,
-  partBytes: 400_000_000,
-  rows: 1_048_576,
+  partBytes: 500_000_000,
+  rows: 500_000,
 };
