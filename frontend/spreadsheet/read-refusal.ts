@@ -31,6 +31,12 @@ export class ReadRefusal extends Error {
     );
   }
 
+  static tooManyTexts(bound: number) {
+    return new ReadRefusal(
+      `The file is too large to import (it holds more than ${count(bound)} different texts).`,
+    );
+  }
+
   static tooManyMerges(bound: number) {
     return new ReadRefusal(
       `The sheet is too large to import (more than ${count(bound)} merged ranges).`,

@@ -4,11 +4,12 @@ import { parseIsoDate } from "./import-date";
 import { CellError, type CellValue } from "./import-cells";
 import { appendKept } from "./kept-text";
 import { ReadRefusal } from "./read-refusal";
+import type { TextTable } from "./text-table";
 import { scanXml } from "./xml-scanner";
 
 /** How the workbook says to read its cells. */
 export interface SheetContext {
-  sharedStrings: readonly string[];
+  sharedStrings: Pick<TextTable, "get">;
   /** For each cell format, whether it shows a number as a date. */
   dateStyles: readonly boolean[];
   date1904: boolean;
@@ -119,7 +120,7 @@ function cellValue(cell: OpenCell, context: SheetContext): CellValue {
   if (text === undefined) return cell.formula ? new CellError("") : null;
   switch (cell.type) {
     case "s":
-      return context.sharedStrings[number(text)] ?? null;
+      return context.sharedStrings.get(number(text)) ?? null;
     case "str":
       return text;
     case "b":

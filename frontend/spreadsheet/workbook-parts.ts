@@ -2,6 +2,8 @@
 // relationships that name their parts, the cell formats that show dates and the shared strings.
 import { isDateFormat } from "./date-formats";
 import { appendKept } from "./kept-text";
+import { ReadRefusal } from "./read-refusal";
+import { TextTable } from "./text-table";
 import { scanXml } from "./xml-scanner";
 
 type Pieces = AsyncIterable<string>;
@@ -116,10 +118,14 @@ export async function readDateStyles(pieces: Pieces): Promise<boolean[]> {
 
 /**
  * The plain text of each item of xl/sharedStrings.xml: its text, or its rich-text runs joined,
- * without the phonetic guides of East Asian text.
+ * without the phonetic guides of East Asian text. Refuses the part as soon as it holds more than
+ * `maxTexts` items.
  */
-export async function readSharedStrings(pieces: Pieces): Promise<string[]> {
-  const strings: string[] = [];
+export async function readSharedStrings(
+  pieces: Pieces,
+  maxTexts: number,
+): Promise<TextTable> {
+  const strings = new TextTable();
   let text = "";
   let inText = false;
   let phonetic = 0;
@@ -130,9 +136,14 @@ export async function readSharedStrings(pieces: Pieces): Promise<string[]> {
       else if (name === "rPh") phonetic += 1;
     },
     close(name) {
-      if (name === "si") strings.push(text);
-      else if (name === "t") inText = false;
+      if (name === "t") inText = false;
       else if (name === "rPh") phonetic -= 1;
+      else if (name === "si") {
+        if (strings.length === maxTexts) {
+          throw ReadRefusal.tooManyTexts(maxTexts);
+        }
+        strings.push(text);
+      }
     },
     text(piece) {
       if (inText && phonetic === 0) text = appendKept(text, piece);

@@ -9,13 +9,20 @@ import {
 import { zipArchive, type TestZipEntry } from "./testing/zip-writer";
 import { WorkbookReader, type ReadBounds } from "./workbook-reader";
 
-// Small bounds stand in for the real ones: a part may unpack to 10 kB, a sheet reach row 5.
-const BOUNDS: ReadBounds = { fileBytes: 20_000, partBytes: 10_000, rows: 5 };
+// Small bounds stand in for the real ones: a part may unpack to 10 kB, a sheet reach row 5 and
+// a workbook hold 3 shared strings.
+const BOUNDS: ReadBounds = {
+  fileBytes: 20_000,
+  partBytes: 10_000,
+  rows: 5,
+  texts: 3,
+};
 
 const NOT_WORKBOOK = ReadRefusal.notWorkbook().message;
 const FILE_TOO_LARGE = ReadRefusal.fileTooLarge(BOUNDS.fileBytes).message;
 const PART_TOO_LARGE = ReadRefusal.partTooLarge(BOUNDS.partBytes).message;
 const TOO_MANY_ROWS = ReadRefusal.tooManyRows(BOUNDS.rows).message;
+const TOO_MANY_TEXTS = ReadRefusal.tooManyTexts(BOUNDS.texts).message;
 
 const rows = (count: number) =>
   Array.from(
@@ -121,6 +128,23 @@ describe("a hostile or broken file", () => {
         ],
       }),
       PART_TOO_LARGE,
+    ],
+    [
+      "shared strings that reach the bound",
+      workbookArchive({
+        sheets: [["Data", sheetXml(rows(3))]],
+        sharedStrings: `<sst>${"<si><t>a</t></si>".repeat(3)}</sst>`,
+      }),
+      3,
+    ],
+    // Refused on the fourth: the broken end after it is never read.
+    [
+      "shared strings past the bound",
+      workbookArchive({
+        sheets: [["Data", sheetXml(rows(3))]],
+        sharedStrings: `<sst>${"<si><t>a</t></si>".repeat(4)}<si`,
+      }),
+      TOO_MANY_TEXTS,
     ],
     // Never needed, so never inflated: it would be refused either way if it were.
     [

@@ -5,6 +5,7 @@
 import { cellText, type CellValue, type ColumnOption } from "./import-cells";
 import { MergedCells } from "./merged-cells";
 import { ReadRefusal } from "./read-refusal";
+import { TextTable } from "./text-table";
 import {
   RowCells,
   scanSheet,
@@ -27,6 +28,8 @@ export interface ReadBounds {
   partBytes: number;
   /** The most rows a sheet may reach (its last row's number), and the most merged ranges. */
   rows: number;
+  /** The most shared strings (texts that cells refer to by number) a workbook may hold. */
+  texts: number;
 }
 
 /** Calls back with each row that holds a value and a reader of its cells, in row order. */
@@ -232,7 +235,9 @@ export class WorkbookReader {
       const strings = optional(this.sharedStringsPart);
       const styles = optional(this.stylesPart);
       return {
-        sharedStrings: strings ? await readSharedStrings(strings) : [],
+        sharedStrings: strings
+          ? await readSharedStrings(strings, this.bounds.texts)
+          : new TextTable(),
         dateStyles: styles ? await readDateStyles(styles) : [],
         date1904: this.date1904,
       };
