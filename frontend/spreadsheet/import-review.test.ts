@@ -22,7 +22,13 @@ const counter = () => {
   return () => `new${++next}`;
 };
 
-const BOUNDS = { fileBytes: 1e6, partBytes: 1e6, rows: 100, texts: 100 };
+const BOUNDS = {
+  fileBytes: 1e6,
+  partBytes: 1e6,
+  rows: 100,
+  texts: 100,
+  headerCells: 20,
+};
 
 /** The reader of the bytes of a workbook written from `build`. */
 async function reread(build: (workbook: ExcelJS.Workbook) => void) {

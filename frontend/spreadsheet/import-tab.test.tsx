@@ -376,6 +376,20 @@ describeWithSqlService("the import tab", () => {
     },
   );
 
+  it("says of a sheet whose first row holds more than 1,000 cells that it is too large, and offers no mapping", async () => {
+    await seed();
+    const wide = Array.from({ length: 1001 }, (_, index) => `Column ${index}`);
+    await pick(await workbookFile([wide, ["Bread", "2024-03-15", -2.5]]));
+    await waitFor(() =>
+      expect(combobox("Sheet")).toHaveProperty("disabled", false),
+    );
+    await choose("Sheet", "Data");
+    await screen.findByText(
+      "The sheet is too large to import (its first row holds more than 1,000 cells).",
+    );
+    expect(screen.queryByText("Column Mapping")).toBeNull();
+  });
+
   it("offers no mapping for a sheet without headers", async () => {
     await seed();
     await app.render("/settings");

@@ -37,6 +37,12 @@ export class ReadRefusal extends Error {
     );
   }
 
+  static tooManyHeaderCells(bound: number) {
+    return new ReadRefusal(
+      `The sheet is too large to import (its first row holds more than ${count(bound)} cells).`,
+    );
+  }
+
   static tooManyMerges(bound: number) {
     return new ReadRefusal(
       `The sheet is too large to import (more than ${count(bound)} merged ranges).`,

@@ -9,13 +9,14 @@ import {
 import { zipArchive, type TestZipEntry } from "./testing/zip-writer";
 import { WorkbookReader, type ReadBounds } from "./workbook-reader";
 
-// Small bounds stand in for the real ones: a part may unpack to 10 kB, a sheet reach row 5 and
-// a workbook hold 3 shared strings.
+// Small bounds stand in for the real ones: a part may unpack to 10 kB, a sheet reach row 5, a
+// workbook hold 3 shared strings and a sheet's first row 4 cells.
 const BOUNDS: ReadBounds = {
   fileBytes: 20_000,
   partBytes: 10_000,
   rows: 5,
   texts: 3,
+  headerCells: 4,
 };
 
 const NOT_WORKBOOK = ReadRefusal.notWorkbook().message;
@@ -23,6 +24,17 @@ const FILE_TOO_LARGE = ReadRefusal.fileTooLarge(BOUNDS.fileBytes).message;
 const PART_TOO_LARGE = ReadRefusal.partTooLarge(BOUNDS.partBytes).message;
 const TOO_MANY_ROWS = ReadRefusal.tooManyRows(BOUNDS.rows).message;
 const TOO_MANY_TEXTS = ReadRefusal.tooManyTexts(BOUNDS.texts).message;
+const TOO_MANY_HEADER_CELLS = ReadRefusal.tooManyHeaderCells(
+  BOUNDS.headerCells,
+).message;
+
+/** A sheet whose first row holds `count` numbers. */
+const wideHeader = (count: number) =>
+  withSheet({
+    content: sheetXml(
+      `<row r="1">${Array.from({ length: count }, () => "<c><v>1</v></c>").join("")}</row>`,
+    ),
+  });
 
 const rows = (count: number) =>
   Array.from(
@@ -198,6 +210,18 @@ describe("a hostile or broken file", () => {
         ),
       }),
       TOO_MANY_ROWS,
+    ],
+    ["a first row of 4 cells", wideHeader(4), 1],
+    ["a first row of 5 cells", wideHeader(5), TOO_MANY_HEADER_CELLS],
+    [
+      "a first row whose merged range spans 5 cells",
+      withSheet({
+        content: sheetXml(
+          '<row r="1"><c r="A1"><v>1</v></c></row>',
+          '<mergeCells><mergeCell ref="A1:E1"/></mergeCells>',
+        ),
+      }),
+      TOO_MANY_HEADER_CELLS,
     ],
     [
       "rows out of order",
@@ -393,6 +417,37 @@ describe("rows, the last row and merged ranges", () => {
       [2, 5],
       [3, 5],
       [4, 5],
+    ]);
+  });
+});
+
+describe("a workbook beyond what any writer makes", () => {
+  const roomy = { ...BOUNDS, fileBytes: 2_000_000, partBytes: 2_000_000 };
+
+  it("reads a sheet nested 100,000 elements deep", async () => {
+    const deep = `${"<x>".repeat(100_000)}${"</x>".repeat(100_000)}`;
+    const reader = await WorkbookReader.open(
+      withSheet({ content: sheetXml(deep + rows(3)) }),
+      roomy,
+    );
+    expect((await reader.sheet("Data"))?.lastRow).toBe(3);
+  });
+
+  it("lists each sheet's part once, however often the list of sheets names it", async () => {
+    const names = Array.from(
+      { length: 1000 },
+      (_, index) => `<sheet name="S${index}" r:id="rId1"/>`,
+    );
+    const bytes = workbookArchive({
+      entries: [
+        {
+          name: "xl/workbook.xml",
+          content: `<workbook xmlns:r="urn:r"><sheets>${names.join("")}</sheets></workbook>`,
+        },
+      ],
+    });
+    expect((await WorkbookReader.open(bytes, roomy)).sheetNames).toEqual([
+      "S0",
     ]);
   });
 });

@@ -30,6 +30,11 @@ export interface ReadBounds {
   rows: number;
   /** The most shared strings (texts that cells refer to by number) a workbook may hold. */
   texts: number;
+  /**
+   * The most cells with a value a sheet's first row may hold: every select of the mapping offers
+   * each of them.
+   */
+  headerCells: number;
 }
 
 /** Calls back with each row that holds a value and a reader of its cells, in row order. */
@@ -150,15 +155,20 @@ export class WorkbookReader {
     if (!workbook) throw ReadRefusal.notWorkbook();
     const list = await readWorkbookList(workbook);
     const related = new Map(await relationships(workbookPart));
+    // Each part is one sheet at most, and the archive holds at most 65,535 parts: the list of
+    // sheets stays as long as a workbook's can be, however many entries its list repeats.
     const sheetParts = new Map<string, string>();
+    const taken = new Set<string>();
     for (const { name, relationship } of list.sheets) {
       const target = related.get(relationship);
       if (
         target?.type.endsWith("/worksheet") &&
         entries.has(target.part) &&
-        !sheetParts.has(name)
+        !sheetParts.has(name) &&
+        !taken.has(target.part)
       ) {
         sheetParts.set(name, target.part);
+        taken.add(target.part);
       }
     }
     if (sheetParts.size === 0) throw ReadRefusal.notWorkbook();
@@ -216,7 +226,11 @@ export class WorkbookReader {
         lastRow = Math.max(lastRow, range.bottom);
       },
     );
-    return new Sheet(lastRow, headerOptions(header, merges), merges, scan);
+    const options = headerOptions(header, merges);
+    if (options.length > this.bounds.headerCells) {
+      throw ReadRefusal.tooManyHeaderCells(this.bounds.headerCells);
+    }
+    return new Sheet(lastRow, options, merges, scan);
   }
 
   private text(part: string): AsyncIterable<string> {
