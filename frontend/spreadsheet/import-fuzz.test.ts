@@ -183,7 +183,7 @@ describeWithSqlService("mutated workbooks", () => {
       const reviews = [];
       for (const sheet of sheets) {
         reviews.push(
-          await buildReview(
+          buildReview(
             "value" in sheet ? sheet.value : undefined,
             mapping,
             known,

@@ -14,7 +14,7 @@ import {
 } from "./import-mapping";
 import { importRowSchema, type ImportRow } from "./import-row";
 import { prepareRows } from "./import-write";
-import { ReadRefusal, readOutcome } from "./read-refusal";
+import { ReadRefusal, refusalOf } from "./read-refusal";
 import type { Sheet } from "./workbook-reader";
 
 /** What one submitted mapping found, shown by the review and written by the import. */
@@ -92,12 +92,12 @@ function ledgerRefusal(
  * against the account's `categories` (registering those it lacks) and keeps the rows that
  * validate. Refuses the whole review, naming the row, when a row holds what cannot be stored.
  */
-export async function buildReview(
+export function buildReview(
   sheet: Sheet | undefined,
   mapping: ColumnMapping,
   categories: readonly KnownCategory[],
   createId: () => string,
-): Promise<ReviewOutcome> {
+): ReviewOutcome {
   if (!sheet) return { refusal: REVIEW_REFUSALS.noSheet };
   const totalRows = sheet.lastRow;
   if (totalRows <= 1) return { refusal: REVIEW_REFUSALS.noData };
@@ -112,7 +112,7 @@ export async function buildReview(
   const kept: ImportRow[] = [];
   const keptRows: number[] = [];
 
-  const read = await readOutcome(() =>
+  const read = refusalOf(() =>
     sheet.eachRow(mapped, (rowNumber, cell) => {
       if (rowNumber < 2) return;
       const value = (field: MappingField): CellValue => {
@@ -157,7 +157,7 @@ export async function buildReview(
       }
     }),
   );
-  if ("refusal" in read) return read;
+  if (read !== undefined) return { refusal: read };
   if (kept.length === 0) return { refusal: REVIEW_REFUSALS.noValidRows };
   const refusal = ledgerRefusal(kept, keptRows);
   if (refusal !== undefined) return { refusal };

@@ -70,7 +70,7 @@ export class ImportSession implements WorkbookSession {
       this.workbook().sheet(sheetName),
     );
     if ("refusal" in sheet) return sheet;
-    const outcome = await buildReview(
+    const outcome = buildReview(
       sheet.value,
       mapping,
       categories,

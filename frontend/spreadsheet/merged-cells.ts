@@ -1,9 +1,12 @@
 // Merged ranges as the import reads them: every cell of a range reads as the range's first (top
 // left) cell, and a row that holds any cell of a range other than the first holds a value.
 import type { CellValue } from "./import-cells";
-import type { CellRange, RowCells } from "./sheet-xml";
+import type { CellRange } from "./sheet-xml";
 
-const EMPTY_ROW: Pick<RowCells, "get"> = { get: () => null };
+/** The cells of a row, by column. */
+type Cells = (column: number) => CellValue;
+
+const EMPTY_ROW: Cells = () => null;
 
 /** The rows, as sorted and disjoint [first, last] spans, that hold a range's other cells. */
 function coveredRows(ranges: readonly CellRange[]): [number, number][] {
@@ -53,26 +56,24 @@ export class MergedCells {
   }
 
   /**
-   * Takes the file's next row, after every row that only merged ranges make (rows the file holds
-   * no row for); `visit` is called for each of those rows, and for this one when it holds a value.
+   * Takes the next row that holds a value, after every row before it that only merged ranges
+   * give a value; `visit` is called for each of those rows, then for this one.
    */
   row(
     number: number,
-    cells: Pick<RowCells, "get" | "values">,
-    visit: (number: number, cell: (column: number) => CellValue) => void,
+    cells: Cells,
+    visit: (number: number, cell: Cells) => void,
   ): void {
     for (const covered of this.coveredBefore(number)) {
       this.enter(covered, EMPTY_ROW);
       visit(covered, (column) => this.value(covered, column, EMPTY_ROW));
     }
     this.enter(number, cells);
-    if (cells.values.length > 0 || this.covers(number)) {
-      visit(number, (column) => this.value(number, column, cells));
-    }
+    visit(number, (column) => this.value(number, column, cells));
   }
 
   /** After the file's last row: the rows below it that merged ranges make. */
-  rest(visit: (number: number, cell: (column: number) => CellValue) => void) {
+  rest(visit: (number: number, cell: Cells) => void) {
     for (const covered of this.coveredBefore(Infinity)) {
       this.enter(covered, EMPTY_ROW);
       visit(covered, (column) => this.value(covered, column, EMPTY_ROW));
@@ -95,15 +96,7 @@ export class MergedCells {
     }
   }
 
-  private covers(number: number): boolean {
-    while (this.span < this.spans.length && this.spans[this.span][1] < number) {
-      this.span += 1;
-    }
-    const span = this.spans[this.span];
-    return span !== undefined && span[0] <= number;
-  }
-
-  private enter(number: number, cells: Pick<RowCells, "get">): void {
+  private enter(number: number, cells: Cells): void {
     this.lastRow = number;
     for (
       ;
@@ -114,7 +107,7 @@ export class MergedCells {
       const range = this.ranges[this.nextRange];
       // Entered on a later row, its first cell's row held no value.
       this.firstValues[this.nextRange] =
-        range.top === number ? cells.get(range.left) : null;
+        range.top === number ? cells(range.left) : null;
       for (const column of this.columns) {
         if (column >= range.left && column <= range.right) {
           this.latest.set(column, this.nextRange);
@@ -123,11 +116,7 @@ export class MergedCells {
     }
   }
 
-  private value(
-    number: number,
-    column: number,
-    cells: Pick<RowCells, "get">,
-  ): CellValue {
+  private value(number: number, column: number, cells: Cells): CellValue {
     const index = this.latest.get(column);
     const range = index === undefined ? undefined : this.ranges[index];
     if (
@@ -136,7 +125,7 @@ export class MergedCells {
       range.bottom < number ||
       (range.top === number && range.left === column)
     ) {
-      return cells.get(column);
+      return cells(column);
     }
     return this.firstValues[index];
   }

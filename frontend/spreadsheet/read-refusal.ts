@@ -64,3 +64,14 @@ export async function readOutcome<T>(
     throw failure;
   }
 }
+
+/** Runs `run`; answers the message of its refusal, if it refuses, and passes any other failure on. */
+export function refusalOf(run: () => void): string | undefined {
+  try {
+    run();
+    return undefined;
+  } catch (failure) {
+    if (failure instanceof ReadRefusal) return failure.message;
+    throw failure;
+  }
+}

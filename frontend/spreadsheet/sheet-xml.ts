@@ -1,15 +1,15 @@
-// The rows and cells of one worksheet part, read as its XML streams by: each row is handed on as
-// it ends, with the values of its cells typed as the import reads them.
+// The rows and cells of one worksheet part, read as its XML streams by: each row and each cell
+// with a value is handed on as it ends, the value typed as the import reads it.
 import { parseIsoDate } from "./import-date";
-import { CellError, type CellValue } from "./import-cells";
 import { appendKept } from "./kept-text";
 import { ReadRefusal } from "./read-refusal";
+import { CELL_KIND, type CellKind } from "./sheet-store";
 import type { TextTable } from "./text-table";
 import { scanXml } from "./xml-scanner";
 
 /** How the workbook says to read its cells. */
 export interface SheetContext {
-  sharedStrings: Pick<TextTable, "get">;
+  sharedStrings: Pick<TextTable, "get" | "length">;
   /** For each cell format, whether it shows a number as a date. */
   dateStyles: readonly boolean[];
   date1904: boolean;
@@ -23,33 +23,11 @@ export interface CellRange {
   right: number;
 }
 
-/** The cells of one row that hold a value, in the order the file lists them. */
-export class RowCells {
-  readonly columns: number[] = [];
-  readonly values: CellValue[] = [];
-
-  /** The value in the column; of two cells in one column, the later counts. */
-  get(column: number): CellValue {
-    const at = this.columns.lastIndexOf(column);
-    return at === -1 ? null : this.values[at];
-  }
-
-  copy(): RowCells {
-    const copy = new RowCells();
-    copy.columns.push(...this.columns);
-    copy.values.push(...this.values);
-    return copy;
-  }
-
-  clear(): void {
-    this.columns.length = 0;
-    this.values.length = 0;
-  }
-}
-
 export interface SheetVisitor {
-  /** A row of the file ends; `cells` is reused for the next row. */
-  row(number: number, cells: RowCells): void;
+  /** A row of the file begins. */
+  row(number: number): void;
+  /** A cell with a value, of the row that began last: its kind and number, or its text. */
+  cell(column: number, kind: CellKind, value: number, text?: string): void;
   /** A merged range of cells. */
   merge(range: CellRange): void;
 }
@@ -114,30 +92,50 @@ function number(text: string): number {
   return DECIMAL.test(text) ? Number(text) : NaN;
 }
 
-function cellValue(cell: OpenCell, context: SheetContext): CellValue {
-  if (cell.type === "inlineStr") return cell.inline ?? cell.value ?? null;
-  const text = cell.value;
-  if (text === undefined) return cell.formula ? new CellError("") : null;
+/** Hands the cell's value on, typed: nothing for a cell without one. */
+function addCell(
+  cell: OpenCell,
+  context: SheetContext,
+  visitor: SheetVisitor,
+): void {
+  const add = (kind: CellKind, value: number, text?: string) =>
+    visitor.cell(cell.column, kind, value, text);
+  const text =
+    cell.type === "inlineStr" ? (cell.inline ?? cell.value) : cell.value;
+  if (text === undefined) {
+    if (cell.formula) add(CELL_KIND.error, 0, "");
+    return;
+  }
   switch (cell.type) {
-    case "s":
-      return context.sharedStrings.get(number(text)) ?? null;
+    case "inlineStr":
     case "str":
-      return text;
+      return add(CELL_KIND.text, 0, text);
+    case "s": {
+      const index = number(text);
+      if (index >= 0 && index < context.sharedStrings.length) {
+        add(CELL_KIND.shared, index);
+      }
+      return;
+    }
     case "b":
-      return number(text) !== 0;
+      return add(CELL_KIND.logical, number(text) !== 0 ? 1 : 0);
     case "e":
-      return new CellError(text);
-    case "d":
-      return parseIsoDate(text.trim()) ?? new CellError(text);
+      return add(CELL_KIND.error, 0, text);
+    case "d": {
+      const instant = parseIsoDate(text.trim());
+      if (instant) add(CELL_KIND.date, instant.getTime());
+      else add(CELL_KIND.error, 0, text);
+      return;
+    }
   }
   const value = number(text);
-  if (!context.dateStyles[cell.style]) return value;
+  if (!context.dateStyles[cell.style]) return add(CELL_KIND.number, value);
   const days = value - EPOCH_SERIAL + (context.date1904 ? DAYS_1904 : 0);
-  return new Date(Math.round(days * MS_PER_DAY));
+  add(CELL_KIND.date, Math.round(days * MS_PER_DAY));
 }
 
 /**
- * Reads a worksheet part, handing each row to the visitor as it ends. Refuses a sheet whose rows
+ * Reads a worksheet part, handing its rows and cells to the visitor. Refuses a sheet whose rows
  * go past `maxRows` as soon as one does, and one whose rows or columns are out of order or out
  * of the format's range.
  */
@@ -147,7 +145,6 @@ export async function scanSheet(
   maxRows: number,
   visitor: SheetVisitor,
 ): Promise<void> {
-  const cells = new RowCells();
   let rowNumber = 0;
   let lastColumn = 0;
   let inRow = false;
@@ -172,7 +169,7 @@ export async function scanSheet(
           rowNumber = number;
           inRow = true;
           lastColumn = 0;
-          cells.clear();
+          visitor.row(number);
           return;
         }
         case "c": {
@@ -231,17 +228,10 @@ export async function scanSheet(
           phonetic -= 1;
           return;
         case "c":
-          if (cell && inRow) {
-            const value = cellValue(cell, context);
-            if (value !== null) {
-              cells.columns.push(cell.column);
-              cells.values.push(value);
-            }
-          }
+          if (cell && inRow) addCell(cell, context, visitor);
           cell = undefined;
           return;
         case "row":
-          if (inRow) visitor.row(rowNumber, cells);
           inRow = false;
           return;
       }

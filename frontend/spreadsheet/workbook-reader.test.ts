@@ -262,7 +262,7 @@ async function rowsOf(bytes: Uint8Array<ArrayBuffer>, columns: number[]) {
   const reader = await WorkbookReader.open(bytes, { ...BOUNDS, rows: 10 });
   const sheet = await reader.sheet("Data");
   const read: [number, ...CellValue[]][] = [];
-  await sheet?.eachRow(columns, (number, cell) =>
+  sheet?.eachRow(columns, (number, cell) =>
     read.push([number, ...columns.map(cell)]),
   );
   return { sheet, read };

@@ -6,12 +6,8 @@ import { cellText, type CellValue, type ColumnOption } from "./import-cells";
 import { MergedCells } from "./merged-cells";
 import { ReadRefusal } from "./read-refusal";
 import { TextTable } from "./text-table";
-import {
-  RowCells,
-  scanSheet,
-  type CellRange,
-  type SheetContext,
-} from "./sheet-xml";
+import { SheetStore } from "./sheet-store";
+import { scanSheet, type CellRange, type SheetContext } from "./sheet-xml";
 import {
   readDateStyles,
   readRelationships,
@@ -63,16 +59,16 @@ function columnName(column: number): string {
 
 /** Row 1's cells that hold a value, in column order, each cell of a merged range as its first. */
 function headerOptions(
-  cells: RowCells,
+  cells: [number, CellValue][],
   merges: readonly CellRange[],
 ): ColumnOption[] {
-  const values = new Map<number, CellValue>();
-  cells.columns.forEach((column, at) => values.set(column, cells.values[at]));
+  const values = new Map(cells);
+  const written = new Map(cells);
   let covered = 0;
   for (const range of merges
     .filter(({ top }) => top === 1)
     .sort((a, b) => a.left - b.left)) {
-    const first = cells.get(range.left);
+    const first = written.get(range.left) ?? null;
     const from = Math.max(range.left + 1, covered + 1);
     for (let column = from; column <= range.right; column += 1) {
       values.set(column, first);
@@ -88,7 +84,7 @@ function headerOptions(
     }));
 }
 
-/** One worksheet, read once through when it is chosen. */
+/** One worksheet, read once through when it is chosen, with the cells that hold a value. */
 export class Sheet {
   constructor(
     /** The number of its last row as the file records it, rows of merged ranges included. */
@@ -96,18 +92,22 @@ export class Sheet {
     /** The cells of row 1 that hold a value. */
     readonly header: ColumnOption[],
     private readonly merges: readonly CellRange[],
-    private readonly scan: (
-      visit: (number: number, cells: RowCells) => void,
-    ) => Promise<void>,
+    private readonly store: SheetStore,
   ) {}
 
   /**
-   * Reads the sheet again and calls back with each row that holds a value, the header row
-   * among them, in row order; `columns` are those whose cells will be asked for.
+   * Calls back with each row that holds a value, the header row among them, in row order;
+   * `columns` are those whose cells will be asked for.
    */
-  async eachRow(columns: readonly number[], visit: RowVisit): Promise<void> {
+  eachRow(columns: readonly number[], visit: RowVisit): void {
     const merged = new MergedCells(this.merges, columns);
-    await this.scan((number, cells) => merged.row(number, cells, visit));
+    for (let index = 0; index < this.store.rowCount; index += 1) {
+      merged.row(
+        this.store.rowNumber(index),
+        (column) => this.store.value(index, column),
+        visit,
+      );
+    }
     merged.rest(visit);
   }
 }
@@ -206,31 +206,30 @@ export class WorkbookReader {
 
   private async readSheet(part: string): Promise<Sheet> {
     const context = await this.sheetContext();
-    const scan = (
-      row: (number: number, cells: RowCells) => void,
-      merge: (range: CellRange) => void = () => {},
-    ) => scanSheet(this.text(part), context, this.bounds.rows, { row, merge });
+    const store = new SheetStore(context.sharedStrings);
     let lastRow = 0;
-    let header = new RowCells();
     const merges: CellRange[] = [];
-    await scan(
-      (number, cells) => {
+    await scanSheet(this.text(part), context, this.bounds.rows, {
+      row(number) {
         lastRow = number;
-        if (number === 1) header = cells.copy();
+        store.row(number);
       },
-      (range) => {
+      cell: (column, kind, value, text) =>
+        store.cell(column, kind, value, text),
+      merge: (range) => {
         if (merges.length >= this.bounds.rows) {
           throw ReadRefusal.tooManyMerges(this.bounds.rows);
         }
         merges.push(range);
         lastRow = Math.max(lastRow, range.bottom);
       },
-    );
-    const options = headerOptions(header, merges);
+    });
+    const firstRow = store.rowCount > 0 && store.rowNumber(0) === 1;
+    const options = headerOptions(firstRow ? store.cells(0) : [], merges);
     if (options.length > this.bounds.headerCells) {
       throw ReadRefusal.tooManyHeaderCells(this.bounds.headerCells);
     }
-    return new Sheet(lastRow, options, merges, scan);
+    return new Sheet(lastRow, options, merges, store);
   }
 
   private text(part: string): AsyncIterable<string> {
