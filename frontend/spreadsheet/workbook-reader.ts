@@ -5,9 +5,9 @@
 import { cellText, type CellValue, type ColumnOption } from "./import-cells";
 import { MergedCells } from "./merged-cells";
 import { ReadRefusal } from "./read-refusal";
-import { TextTable } from "./text-table";
 import { SheetStore } from "./sheet-store";
 import { scanSheet, type CellRange, type SheetContext } from "./sheet-xml";
+import { TextTable } from "./text-table";
 import {
   readDateStyles,
   readRelationships,
