@@ -5,6 +5,8 @@ import JSZip from "jszip";
 import { expect, it, vi } from "vitest";
 import { appHarness } from "@/shell/testing/app-harness";
 import { describeWithSqlService } from "@/storage/testing/sql-service";
+import { sheetXml, workbookArchive } from "./testing/workbook-archive";
+import type { TestZipEntry } from "./testing/zip-writer";
 
 // The workbook is read in this process, as the window's worker reads it; every read of a chosen
 // file's workbook is counted.
@@ -386,6 +388,42 @@ describeWithSqlService("the import tab", () => {
     await choose("Sheet", "Data");
     await screen.findByText(
       "The sheet is too large to import (its first row holds more than 1,000 cells).",
+    );
+    expect(screen.queryByText("Column Mapping")).toBeNull();
+  });
+
+  /** The import tab with a workbook of the sheet "Data" and `entries` beside its parts chosen. */
+  async function pickArchive(sheet: string, entries: TestZipEntry[] = []) {
+    const bytes = workbookArchive({ sheets: [["Data", sheet]], entries });
+    await pick(new File([bytes], "data.xlsx"));
+    await waitFor(() =>
+      expect(combobox("Sheet")).toHaveProperty("disabled", false),
+    );
+    await choose("Sheet", "Data");
+  }
+
+  const TITLE_ROW =
+    '<row r="1"><c r="A1" t="inlineStr"><is><t>Title</t></is></c></row>';
+
+  it("reads a workbook whose theme, which the import never needs, cannot be unpacked", async () => {
+    await seed();
+    await pickArchive(sheetXml(TITLE_ROW), [
+      {
+        name: "xl/theme/theme1.xml",
+        raw: new Uint8Array([0xff, 0xff, 0xff, 0xff]),
+        declaredSize: 1_500_000_000,
+      },
+    ]);
+    await screen.findByText("Column Mapping");
+  });
+
+  it("says of a sheet whose rows go past row 500,000 that it is too large, and offers no mapping", async () => {
+    await seed();
+    await pickArchive(
+      sheetXml(`${TITLE_ROW}<row r="500001"><c r="A500001"><v>1</v></c></row>`),
+    );
+    await screen.findByText(
+      "The sheet is too large to import (more than 500,000 rows).",
     );
     expect(screen.queryByText("Column Mapping")).toBeNull();
   });
