@@ -45,7 +45,7 @@ export default defineConfig({
     outDir: "dist",
     emptyOutDir: true,
     // The dashboard's charts (about 0.6 MB) load with the dashboard page; the workbook library
-    // (about 0.4 MB) is a chunk of its own, loaded by the first export or import only.
+    // (about 0.4 MB) is a chunk of its own, loaded by the first export only.
     chunkSizeWarningLimit: 700,
     modulePreload: {
       // The page shell's preloads are the first page's modules, named by firstPagePreload

@@ -41,6 +41,12 @@ echo "== hand-over of a deep link (end to end)"
 echo "== spreadsheet export of 20,000 transactions (end to end)"
 (cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" node bench/export.mjs "${EXPORT_RUNS:-3}")
 
+echo "== spreadsheet import of 10,000, 50,000 and 400,000 rows (end to end)"
+(cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" node bench/import.mjs "${IMPORT_RUNS:-3}")
+
+echo "== spreadsheet import refusing a sheet that unpacks to 1.5 GiB (end to end)"
+(cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" node bench/import-hostile.mjs "${IMPORT_HOSTILE_RUNS:-3}")
+
 echo "== transactions page over 50,000 transactions (end to end)"
 (cd e2e && PIRM_EXE="$(realpath "../$build")/pirm" node bench/transactions.mjs "${TRANSACTIONS_RUNS:-5}")
 

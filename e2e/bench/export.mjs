@@ -7,30 +7,12 @@ import { join } from "node:path";
 import { createWorld } from "../support/harness.mjs";
 import { downloads, insertAccount, sql } from "../support/records.mjs";
 import { press, waitForPath, waitForText, xpath } from "../support/window-ui.mjs";
-import { timeClickToText } from "./measure.mjs";
+import { peaks, timeClickToText } from "./measure.mjs";
 
 const runs = Number(process.argv[2] ?? 3);
 const TRANSACTIONS = 20_000;
 const ACCOUNTS = 4;
 const BATCH = 1000; // 12 values a row stay below the 32766 bound values of one statement
-
-/** Peak resident set (VmHWM) in MiB of the process and of each web process it started. */
-function peaks(pid) {
-  const status = (id) => readFileSync(`/proc/${id}/status`, "utf8");
-  const hwm = (id) => Number(/VmHWM:\s+(\d+)/.exec(status(id))[1]) / 1024;
-  const children = (id) =>
-    readdirSync("/proc")
-      .filter((entry) => /^\d+$/.test(entry))
-      .filter((entry) => {
-        try {
-          return /PPid:\s+(\d+)/.exec(status(entry))[1] === String(id);
-        } catch {
-          return false; // ended meanwhile
-        }
-      });
-  const web = children(pid).filter((id) => readFileSync(`/proc/${id}/comm`, "utf8").startsWith("WebKitWebProces"));
-  return { program: hwm(pid), web: Math.max(...web.map(hwm)) };
-}
 
 async function seed(page) {
   for (let a = 0; a < ACCOUNTS; a++)

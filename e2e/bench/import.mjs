@@ -1,8 +1,9 @@
-// The spreadsheet import of 10,000 and 50,000 rows, end to end in the real window: the time from
-// the press of the review's "Confirm" to the success toast. The floor, measured in the same
-// world right after, is the write alone: one "plugin:sql|batch" from the page holding the same
-// deletion and as many plain multi-row inserts of the same rows, without any import work.
-// Usage: node bench/import.mjs [runs]   (PIRM_EXE names the program)
+// The spreadsheet import of 10,000, 50,000 and 400,000 rows, end to end in the real window: the
+// time from the press of the mapping's "Confirm" to the review, and from the press of the review's
+// "Confirm" to the success toast. The floor, measured in the same world right after, is the write
+// alone: one "plugin:sql|batch" from the page holding the same deletion and as many plain
+// multi-row inserts of the same rows, without any import work.
+// Usage: node bench/import.mjs [runs] [rows ...]   (PIRM_EXE names the program)
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { createWorld, waitFor } from "../support/harness.mjs";
@@ -12,7 +13,7 @@ import { waitForText } from "../support/window-ui.mjs";
 import { timeClickToText } from "./measure.mjs";
 
 const runs = Number(process.argv[2] ?? 3);
-const SIZES = [10_000, 50_000];
+const SIZES = process.argv.length > 3 ? process.argv.slice(3).map(Number) : [10_000, 50_000, 400_000];
 const ACCOUNT = "benchaccount000000000001";
 const SUCCESS = "Data has been imported successfully.";
 
@@ -42,7 +43,7 @@ function floor(page, rows) {
   );
 }
 
-const results = new Map(SIZES.map((size) => [size, { imports: [], floors: [] }]));
+const results = new Map(SIZES.map((size) => [size, { reviews: [], imports: [], floors: [] }]));
 for (let run = 0; run < runs; run++) {
   for (const size of SIZES) {
     const world = await createWorld();
@@ -76,7 +77,9 @@ for (let run = 0; run < runs; run++) {
       );
       await choose(page, "Sheet", "Data");
       await mapColumns(page, { Title: "Title (A1)", Date: "Date (B1)", Amount: "Amount (C1)", Category: "Category (D1)" });
+      const reviewed = await timeClickToText(page, "Rows Detected");
       await openReview(page, 300_000);
+      results.get(size).reviews.push(await reviewed(300_000, "the review"));
       const ended = await timeClickToText(page, SUCCESS);
       // Clicked from a script that has answered by then: the import keeps the page busy, and a driver's
       // press waits for the page to be idle again.
@@ -94,8 +97,10 @@ for (let run = 0; run < runs; run++) {
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
-for (const [size, { imports, floors }] of results) {
+const spread = (times) =>
+  `median ${median(times).toFixed(0)} ms (min ${Math.min(...times).toFixed(0)}, max ${Math.max(...times).toFixed(0)})`;
+for (const [size, { reviews, imports, floors }] of results) {
   console.log(
-    `import of ${size} rows, ${runs} runs: Confirm to toast median ${median(imports).toFixed(0)} ms (min ${Math.min(...imports).toFixed(0)}, max ${Math.max(...imports).toFixed(0)}); the write alone median ${median(floors).toFixed(0)} ms`,
+    `import of ${size} rows, ${runs} runs: Confirm to review ${spread(reviews)}; Confirm to toast ${spread(imports)}; the write alone median ${median(floors).toFixed(0)} ms`,
   );
 }

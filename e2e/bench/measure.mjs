@@ -1,6 +1,26 @@
 // What the end-to-end benchmarks share: a large ledger seeded straight into the database, times
-// measured inside the page, the statements the page logs, and the summary line of a series.
+// measured inside the page, the statements the page logs, the peak memory of the program and its
+// web process, and the summary line of a series.
+import { readFileSync, readdirSync } from "node:fs";
 import { waitFor } from "../support/harness.mjs";
+
+/** Peak resident set (VmHWM) in MiB of the process and of each web process it started. */
+export function peaks(pid) {
+  const status = (id) => readFileSync(`/proc/${id}/status`, "utf8");
+  const hwm = (id) => Number(/VmHWM:\s+(\d+)/.exec(status(id))[1]) / 1024;
+  const children = (id) =>
+    readdirSync("/proc")
+      .filter((entry) => /^\d+$/.test(entry))
+      .filter((entry) => {
+        try {
+          return /PPid:\s+(\d+)/.exec(status(entry))[1] === String(id);
+        } catch {
+          return false; // ended meanwhile
+        }
+      });
+  const web = children(pid).filter((id) => readFileSync(`/proc/${id}/comm`, "utf8").startsWith("WebKitWebProces"));
+  return { program: hwm(pid), web: Math.max(...web.map(hwm)) };
+}
 
 export function median(times) {
   const sorted = [...times].sort((a, b) => a - b);

@@ -52,8 +52,8 @@ export async function mapColumns(page, mapping) {
 
 /**
  * Presses the mapping form's "Confirm" and waits for the review. Checking every row of a large
- * sheet keeps the page busy: give it a `limit` to match, and a look that times out meanwhile is
- * tried again.
+ * sheet takes a while: give it a `limit` to match; a look the page is too busy to answer is tried
+ * again.
  */
 export async function openReview(page, limit = LIMIT) {
   await pressInView(page, `//form//button[normalize-space()="Confirm"]`);

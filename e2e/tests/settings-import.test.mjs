@@ -1,7 +1,9 @@
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test, waitFor } from "../support/harness.mjs";
+import { deflatedSpacesSheet, writeHostileWorkbook } from "../support/hostile-workbook.mjs";
 import {
   choose,
   chooseFile,
@@ -110,8 +112,115 @@ for (const timeZone of ["Etc/GMT-2", "Etc/GMT+5"]) {
   });
 }
 
-// The large sheet takes a while to read.
-test("malformed files give a message or a toast and change nothing", { timeout: 480_000 }, async (t) => {
+test("rows whose values are formulas' results, rich text or links import with those values", async (t) => {
+  const { world, page } = await startAtStartPage(t, "UTC");
+  await insertAccount(page, CASH, "Cash", "EUR");
+  const folder = join(world.root, "files");
+  mkdirSync(folder);
+  const march15 = new Date(Date.UTC(2024, 2, 15));
+  const file = await writeSheet(
+    folder,
+    "formulas.xlsx",
+    [
+      ["Title", "Date", "Amount"],
+      [{ richText: [{ text: "Bre" }, { font: { bold: true }, text: "ad" }] }, march15, -2],
+      ["Milk", march15, { formula: "1+1", result: 2 }],
+      ["Rent", { formula: "DATE(2024,3,16)", result: new Date(Date.UTC(2024, 2, 16)) }, -700],
+      [{ text: "Shop", hyperlink: "https://example.com" }, march15, -5],
+      [{ formula: "UPPER(\"tea\")", result: "TEA" }, march15, -1],
+      // Without a result, or with an error, a formula is still no amount.
+      ["Uncached", march15, { formula: "1+1" }],
+      ["Error", march15, { formula: "1/0", result: { error: "#DIV/0!" } }],
+    ],
+    (sheet) => (sheet.getColumn(2).numFmt = "yyyy-mm-dd"),
+  );
+
+  await openImport(page);
+  await choose(page, "Account", "Cash (EUR)");
+  await chooseFile(page, file);
+  await choose(page, "Sheet", "Data");
+  await mapColumns(page, { Title: "Title (A1)", Date: "Date (B1)", Amount: "Amount (C1)" });
+  await openReview(page);
+  assert.deepEqual(await reviewLines(page), ["Rows Detected: 8", "Valid Records: 5"]);
+  await press(page, reviewConfirm);
+  await waitForText(page, "Data has been imported successfully.");
+
+  const day = (d) => Date.UTC(2024, 2, d) / 1000;
+  assert.deepEqual(await select(page, 'select title, date, amount from transactions order by date, "order"'), [
+    { title: "Bread", date: day(15), amount: -2 },
+    { title: "Milk", date: day(15), amount: 2 },
+    { title: "Shop", date: day(15), amount: -5 },
+    { title: "TEA", date: day(15), amount: -1 },
+    { title: "Rent", date: day(16), amount: -700 },
+  ]);
+});
+
+const TOO_LARGE = "The file is too large to import (a part of it unpacks to more than 500 MB).";
+
+/** From now on, counts in the page the frames drawn while the loader beside the sheet select turns. */
+const countFramesWhileReading = (page) =>
+  page.run(() => {
+    window.framesWhileReading = 0;
+    const frame = () => {
+      if (document.querySelector('[aria-label="Reading the workbook"]')) window.framesWhileReading += 1;
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  });
+
+test("a workbook whose sheet unpacks to 1.5 GiB is refused at once, and the page keeps drawing while it reads", async (t) => {
+  const { world, page } = await startAtStartPage(t);
+  await insertAccount(page, CASH, "Cash", "EUR");
+  const folder = join(world.root, "files");
+  mkdirSync(folder);
+  const sheet = await deflatedSpacesSheet(1.5 * 2 ** 30);
+  const lying = join(folder, "lying.xlsx");
+  const honest = join(folder, "honest.xlsx");
+  // The sheet's entry says it unpacks to 4 kB: it is refused only once it unpacks past the bound.
+  writeHostileWorkbook(lying, sheet, 4096);
+  writeHostileWorkbook(honest, sheet);
+
+  await openImport(page);
+  await choose(page, "Account", "Cash (EUR)");
+  await countFramesWhileReading(page);
+  await chooseFile(page, lying);
+  await choose(page, "Sheet", "Data");
+  await waitForText(page, TOO_LARGE);
+  const frames = await page.run(() => window.framesWhileReading);
+  assert.ok(frames >= 3, `the page drew ${frames} frames while it read the sheet`);
+
+  // Its entry says how large it is: refused as soon as the sheet is chosen again.
+  const good = await writeSheet(folder, "good.xlsx", [["Title", "Date", "Amount"], ["Bread", "2024-03-15", -2]]);
+  await chooseFile(page, good);
+  await waitForText(page, "Column Mapping");
+  await chooseFile(page, honest);
+  await waitForText(page, TOO_LARGE);
+  assert.equal(await page.run(() => document.body.innerText.includes("Column Mapping")), false);
+});
+
+test("a picked named pipe or link to /dev/zero is said at once to be unreadable", async (t) => {
+  const { world, page } = await startAtStartPage(t);
+  await insertAccount(page, CASH, "Cash", "EUR");
+  const folder = join(world.root, "files");
+  mkdirSync(folder);
+  const good = await writeSheet(folder, "good.xlsx", [["Title", "Date", "Amount"], ["Bread", "2024-03-15", -2]]);
+  const pipe = join(folder, "pipe.xlsx");
+  execFileSync("mkfifo", [pipe]);
+  const zero = join(folder, "zero.xlsx");
+  symlinkSync("/dev/zero", zero);
+
+  await openImport(page);
+  await choose(page, "Account", "Cash (EUR)");
+  for (const special of [pipe, zero]) {
+    // A readable file in between takes the earlier file's message away.
+    await chooseFile(page, good);
+    await find(page, `${selectLabelled("Sheet")}[not(@disabled)]`);
+    await chooseFile(page, special);
+    await find(page, `//p[normalize-space()="The file could not be read."]`);
+  }
+});
+
+test("malformed files give a message or a toast and change nothing", async (t) => {
   const { world, page } = await startAtStartPage(t);
   await seedLedger(page);
   const before = await everything(page);
@@ -137,31 +246,27 @@ test("malformed files give a message or a toast and change nothing", { timeout: 
     assert.equal(await page.run(() => document.querySelectorAll("label").length), 2, `${name}: no sheet select`);
   }
 
-  const formulas = await writeSheet(folder, "formulas.xlsx", [
-    ["Title", "Date", "Amount"],
-    [{ richText: [{ text: "Bre" }, { font: { bold: true }, text: "ad" }] }, "2024-03-15", -2],
-    ["Milk", "2024-03-15", { formula: "1+1", result: 2 }],
-  ]);
-  await chooseFile(page, formulas);
+  // The sheet stays chosen when another file is chosen; the new file's headers reset the mapping.
+  await chooseFile(page, good);
   await choose(page, "Sheet", "Data");
-  await mapColumns(page, { Title: "Title (A1)", Date: "Date (B1)", Amount: "Amount (C1)" });
-  await pressInView(page, `//form//button[normalize-space()="Confirm"]`);
-  await waitForText(page, "No valid rows found in sheet.");
-
+  await mapColumns(page, { Title: "Title (A1)" });
   const rows = [["Title", "Date", "Amount"]];
   for (let i = 0; i < 100_000; i++) rows.push([`Row ${i}`, "2024-03-15", i]);
   const large = await writeSheet(folder, "large.xlsx", rows);
   await chooseFile(page, large);
-  await find(page, `//*[@aria-label="Reading the workbook"]`);
-  // The sheet name stays chosen; the new file's headers reset the mapping.
-  // Reading 100,000 rows keeps the page busy: a look that times out meanwhile is tried again.
   await waitFor(
-    () => page.run(() => document.body.innerText.includes("Column Mapping")).catch(() => false),
-    300_000,
+    () =>
+      page.run(
+        () =>
+          document.body.innerText.includes("Column Mapping") &&
+          !document.querySelector('[aria-label="Reading the workbook"]'),
+      ),
+    60_000,
     "the large sheet",
   );
+  assert.equal(await page.run((path) => document.evaluate(path, document, null, XPathResult.STRING_TYPE, null).stringValue.trim(), selectLabelled("Title")), "Select a column");
   await mapColumns(page, { Title: "Title (A1)", Date: "Date (B1)", Amount: "Amount (C1)" });
-  await openReview(page, 300_000);
+  await openReview(page, 60_000);
   assert.deepEqual(await reviewLines(page), ["Rows Detected: 100001", "Valid Records: 100000"]);
   await press(page, `//*[@role="alertdialog"]//button[normalize-space()="Cancel"]`);
   await waitForText(page, "Column Mapping");

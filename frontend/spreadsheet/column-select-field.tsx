@@ -1,4 +1,5 @@
 import { XIcon } from "lucide-react";
+import { useState } from "react";
 import type { UseFormReturn } from "react-hook-form";
 import { Button } from "@/ui/button";
 import {
@@ -30,7 +31,11 @@ interface ColumnSelectFieldProps {
   optional?: boolean;
 }
 
-/** Chooses the sheet column of one transaction field; an optional field can be cleared. */
+/**
+ * Chooses the sheet column of one transaction field; an optional field can be cleared. A closed
+ * select holds only the chosen column's item, which its value shows: a sheet may offer thousands
+ * of header cells, and eight selects holding them all would keep the page busy for minutes.
+ */
 export function ColumnSelectField({
   form,
   name,
@@ -38,6 +43,7 @@ export function ColumnSelectField({
   label,
   optional = false,
 }: ColumnSelectFieldProps) {
+  const [open, setOpen] = useState(false);
   return (
     <FormField
       control={form.control}
@@ -49,14 +55,24 @@ export function ColumnSelectField({
             {!optional && <span className="text-red-500">*</span>}
           </FormLabel>
           <div className="flex items-center gap-2">
-            <Select value={field.value} onValueChange={field.onChange}>
+            <Select
+              value={field.value}
+              onValueChange={field.onChange}
+              open={open}
+              onOpenChange={setOpen}
+            >
               <FormControl>
                 <SelectTrigger ref={field.ref} className="w-full">
                   <SelectValue placeholder="Select a column" />
                 </SelectTrigger>
               </FormControl>
               <SelectContent>
-                {options.map((option) => (
+                {(open
+                  ? options
+                  : options.filter(
+                      (option) => String(option.column) === field.value,
+                    )
+                ).map((option) => (
                   <SelectItem
                     key={option.address}
                     value={String(option.column)}

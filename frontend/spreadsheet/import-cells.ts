@@ -1,5 +1,3 @@
-import type { CellValue } from "exceljs";
-
 /** One header cell offered in the column mapping. */
 export interface ColumnOption {
   /** Its address in A1 notation, such as "B1". */
@@ -11,14 +9,28 @@ export interface ColumnOption {
 }
 
 /**
+ * A cell that holds no usable value: an error value, such as #DIV/0!, or a formula that the file
+ * holds without its result (code "").
+ */
+export class CellError {
+  constructor(readonly code: string) {}
+}
+
+/**
+ * A cell's value as the workbook reader gives it: null when empty; a number; a text (a shared or
+ * inline string, rich text as its plain text); a logical value; an instant for a number in a date
+ * format or a date cell. A formula gives its cached result, typed alike.
+ */
+export type CellValue = string | number | boolean | Date | CellError | null;
+
+/**
  * The text a cell shows, for headers and category names: a text as it is, a number in its
  * shortest JavaScript form, a logical value as TRUE or FALSE (as spreadsheets show it), an
- * instant as its ISO 8601 text in UTC, rich text as its runs joined, a hyperlink as its text,
- * a formula as the text of its cached result (empty when the file holds none), an error as its
- * code such as #N/A. An empty cell has no text.
+ * instant as its ISO 8601 text in UTC, an error as its code such as #N/A, a formula without its
+ * result as empty text. An empty cell has no text.
  */
 export function cellText(value: CellValue): string | undefined {
-  if (value === null || value === undefined) return undefined;
+  if (value === null) return undefined;
   switch (typeof value) {
     case "string":
       return value;
@@ -30,15 +42,7 @@ export function cellText(value: CellValue): string | undefined {
   if (value instanceof Date) {
     return Number.isNaN(value.getTime()) ? undefined : value.toISOString();
   }
-  if ("richText" in value) {
-    return value.richText.map((run) => String(run.text)).join("");
-  }
-  if ("hyperlink" in value) return cellText(value.text) ?? "";
-  if ("error" in value) return String(value.error);
-  if ("formula" in value || "sharedFormula" in value) {
-    return cellText(value.result) ?? "";
-  }
-  return undefined;
+  return value.code;
 }
 
 /**

@@ -8,9 +8,11 @@ import {
   type SqlService,
 } from "@/storage/testing/sql-service";
 import { columnMappingSchema } from "./import-mapping";
-import { buildReview, headerOptions } from "./import-review";
-import { readWorkbook } from "./import-workbook";
+import { IMPORT_BOUNDS } from "./import-bounds";
+import { buildReview } from "./import-review";
 import { importStatements, prepareRows } from "./import-write";
+import { readOutcome } from "./read-refusal";
+import { WorkbookReader } from "./workbook-reader";
 
 // Mutated workbooks through the whole import: reading, the header cells, the review and the
 // write. A file that cannot be read is refused as a whole; one that can is imported exactly as
@@ -155,16 +157,21 @@ describeWithSqlService("mutated workbooks", () => {
     for (let i = 0; i < CASES; i += 1) {
       const bytes = mutate(samples[i % 2], next);
       const label = `case ${i} of seed ${SEED}`;
-      let workbook: ExcelJS.Workbook;
-      try {
-        workbook = await readWorkbook(bytes.slice().buffer);
-      } catch {
+      // A refusal is an answer; anything else thrown fails the test.
+      const opened = await readOutcome(() =>
+        WorkbookReader.open(bytes.slice(), IMPORT_BOUNDS),
+      );
+      if ("refusal" in opened) {
         outcomes.unreadable += 1;
         continue;
       }
-      // What the tab computes while it renders, for every sheet a user could choose.
-      const sheets = workbook.worksheets;
-      sheets.forEach((sheet) => headerOptions(sheet));
+      const workbook = opened.value;
+      // What the tab reads, for every sheet a user could choose.
+      const sheets = await Promise.all(
+        workbook.sheetNames.map((name) =>
+          readOutcome(async () => workbook.sheet(name)),
+        ),
+      );
       const categories = await database.select(
         `select "id", "name" from "categories" where "account_id" = 'acc'`,
       );
@@ -173,16 +180,18 @@ describeWithSqlService("mutated workbooks", () => {
         name: String(row.name),
         subCategories: [],
       }));
-      for (const sheet of sheets.slice(1)) {
-        buildReview(workbook, sheet.name, mapping, known, createId);
+      const reviews = [];
+      for (const sheet of sheets) {
+        reviews.push(
+          buildReview(
+            "value" in sheet ? sheet.value : undefined,
+            mapping,
+            known,
+            createId,
+          ),
+        );
       }
-      const outcome = buildReview(
-        workbook,
-        sheets[0]?.name ?? "Data",
-        mapping,
-        known,
-        createId,
-      );
+      const outcome = reviews[0];
       if ("refusal" in outcome) {
         outcomes.refused += 1;
         continue;

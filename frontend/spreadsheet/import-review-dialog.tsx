@@ -10,11 +10,11 @@ import {
   AlertDialogTitle,
 } from "@/ui/alert-dialog";
 import { Button } from "@/ui/button";
-import type { ImportReview } from "./import-review";
+import type { ReviewSummary } from "./import-session";
 
 interface ImportReviewDialogProps {
   open: boolean;
-  review: ImportReview | undefined;
+  review: ReviewSummary | undefined;
   importing: boolean;
   onCancel: () => void;
   onConfirm: () => void;
@@ -55,12 +55,12 @@ export function ImportReviewDialog({
             </Alert>
             <ul className="ml-6 list-disc text-sm [&>li]:mt-1">
               <li>{`Rows Detected: ${review.totalRows}`}</li>
-              <li>{`Valid Records: ${review.transactions.length}`}</li>
-              {review.newCategories.size > 0 && (
-                <li>{`${review.newCategories.size} new categories will be created.`}</li>
+              <li>{`Valid Records: ${review.validRecords}`}</li>
+              {review.newCategories > 0 && (
+                <li>{`${review.newCategories} new categories will be created.`}</li>
               )}
-              {review.newSubcategories.size > 0 && (
-                <li>{`${review.newSubcategories.size} new sub-categories will be created.`}</li>
+              {review.newSubcategories > 0 && (
+                <li>{`${review.newSubcategories} new sub-categories will be created.`}</li>
               )}
             </ul>
           </div>

@@ -1,28 +1,52 @@
 import * as ExcelJS from "exceljs";
 import { afterEach, describe, expect, it } from "vitest";
+import { MAX_TEXT_LENGTH } from "@/storage/text-length";
 import { startOfLocalDay } from "@/transactions/ledger-day";
-import type { KnownCategory } from "./import-categories";
-import { columnMappingSchema, type ColumnMappingInput } from "./import-mapping";
-import { buildReview, headerOptions, REVIEW_REFUSALS } from "./import-review";
-import { prepareRows } from "./import-write";
 import {
   buildExportWorkbook,
   type ExportedTransaction,
 } from "./export-workbook";
+import type { KnownCategory } from "./import-categories";
+import {
+  columnMappingSchema,
+  type ColumnMapping,
+  type ColumnMappingInput,
+} from "./import-mapping";
+import { buildReview, REVIEW_REFUSALS } from "./import-review";
+import { prepareRows } from "./import-write";
+import { sheetXml, workbookArchive } from "./testing/workbook-archive";
+import { WorkbookReader } from "./workbook-reader";
 
 const counter = () => {
   let next = 0;
   return () => `new${++next}`;
 };
 
-/** A workbook as the reader gives it back from the bytes of one written from `build`. */
+const BOUNDS = {
+  fileBytes: 1e6,
+  partBytes: 1e6,
+  rows: 100,
+  texts: 100,
+  headerCells: 20,
+};
+
+/** The reader of the bytes of a workbook written from `build`. */
 async function reread(build: (workbook: ExcelJS.Workbook) => void) {
   const written = new ExcelJS.Workbook();
   build(written);
-  const read = new ExcelJS.Workbook();
-  await read.xlsx.load(await written.xlsx.writeBuffer());
-  return read;
+  const bytes = new Uint8Array(await written.xlsx.writeBuffer());
+  return WorkbookReader.open(bytes, BOUNDS);
 }
+
+/** The review of the named sheet of a workbook. */
+const reviewOf = async (
+  workbook: WorkbookReader,
+  sheetName: string,
+  mapping: ColumnMapping,
+  categories: readonly KnownCategory[],
+  createId: () => string,
+) =>
+  buildReview(await workbook.sheet(sheetName), mapping, categories, createId);
 
 const sheetOf = (rows: ExcelJS.CellValue[][]) =>
   reread((workbook) => {
@@ -92,7 +116,7 @@ describe("building the review", () => {
       sheet.getCell("E1").value = true;
       sheet.getCell("F1").value = { formula: "1+1", result: 2 };
     });
-    expect(headerOptions(workbook.worksheets[0])).toEqual([
+    expect((await workbook.sheet("Data"))?.header).toEqual([
       { address: "A1", value: "Title", column: 1 },
       { address: "C1", value: "2024", column: 3 },
       { address: "D1", value: "Amount", column: 4 },
@@ -118,7 +142,7 @@ describe("building the review", () => {
   ])("refuses when %s", async (_, rows, sheetName, refusal) => {
     const workbook = await sheetOf(rows);
     expect(
-      buildReview(workbook, sheetName, mapping({}), [], counter()),
+      await reviewOf(workbook, sheetName, mapping({}), [], counter()),
     ).toEqual({
       refusal,
     });
@@ -134,7 +158,7 @@ describe("building the review", () => {
       sheet.addRow(["Rent", "2024-03-01T10:00", -700, "Home", "NO"]);
       sheet.getRow(9).height = 30; // formatting alone: counted, never visited
     });
-    const outcome = buildReview(
+    const outcome = await reviewOf(
       workbook,
       "Data",
       mapping({ category: "4", isTemporary: "5" }),
@@ -168,7 +192,7 @@ describe("building the review", () => {
       ["Taxi", null, "12.50", "Travel"],
       ["Bread", null, -2, null],
     ]);
-    const outcome = buildReview(
+    const outcome = await reviewOf(
       workbook,
       "Data",
       mapping({ category: "4" }),
@@ -193,7 +217,7 @@ describe("building the review", () => {
       ["B", null, 1, null, second],
       ["C", null, 1, null, "YES"],
     ]);
-    const outcome = buildReview(
+    const outcome = await reviewOf(
       workbook,
       "Data",
       mapping({ isTemporary: "5" }),
@@ -220,7 +244,7 @@ describe("building the review", () => {
       name: "Food",
       subCategories: [],
     };
-    const outcome = buildReview(
+    const outcome = await reviewOf(
       workbook,
       "Data",
       mapping({ category: "4" }),
@@ -329,9 +353,11 @@ describe("a workbook written by the export", () => {
         transactions: stored,
       },
     ]);
-    const workbook = new ExcelJS.Workbook();
-    await workbook.xlsx.load(await written.xlsx.writeBuffer());
-    const outcome = buildReview(
+    const workbook = await WorkbookReader.open(
+      new Uint8Array(await written.xlsx.writeBuffer()),
+      BOUNDS,
+    );
+    const outcome = await reviewOf(
       workbook,
       "Cash (EUR)",
       columnMappingSchema.parse({
@@ -382,5 +408,213 @@ describe("a workbook written by the export", () => {
         (row) => startOfLocalDay(row.date).getTime() === row.date.getTime(),
       ),
     ).toBe(true);
+  });
+});
+
+describe("values that spreadsheets compute or decorate", () => {
+  it("takes a formula's result, rich text's and a link's text; a formula without a result or with an error stays invalid", async () => {
+    const march15 = new Date(Date.UTC(2024, 2, 15));
+    const workbook = await reread((book) => {
+      const sheet = book.addWorksheet("Data");
+      sheet.addRow(["Title", "Date", "Amount"]);
+      sheet.addRow([
+        { richText: [{ text: "Bre" }, { text: "ad" }] },
+        march15,
+        1,
+      ]);
+      sheet.addRow(["Milk", march15, { formula: "1+1", result: 2 }]);
+      sheet.addRow([
+        "Rent",
+        { formula: "DATE(2024,3,16)", result: new Date(Date.UTC(2024, 2, 16)) },
+        3,
+      ]);
+      sheet.addRow([
+        { text: "Shop", hyperlink: "https://example.com" },
+        march15,
+        4,
+      ]);
+      sheet.addRow([{ formula: 'UPPER("tea")', result: "TEA" }, march15, 5]);
+      sheet.addRow([
+        "Uncached",
+        march15,
+        { formula: "1+1" } as ExcelJS.CellValue,
+      ]);
+      sheet.addRow([
+        "Error",
+        march15,
+        { formula: "1/0", result: { error: "#DIV/0!" } },
+      ]);
+      sheet.getColumn(2).numFmt = "yyyy-mm-dd";
+    });
+    const outcome = await reviewOf(
+      workbook,
+      "Data",
+      mapping({}),
+      [],
+      counter(),
+    );
+    if (!("review" in outcome)) throw new Error(outcome.refusal);
+    expect(
+      outcome.review.transactions.map(({ title, date, amount }) => [
+        title,
+        date.toISOString(),
+        amount,
+      ]),
+    ).toEqual([
+      ["Bread", "2024-03-15T00:00:00.000Z", 1],
+      ["Milk", "2024-03-15T00:00:00.000Z", 2],
+      ["Rent", "2024-03-16T00:00:00.000Z", 3],
+      ["Shop", "2024-03-15T00:00:00.000Z", 4],
+      ["TEA", "2024-03-15T00:00:00.000Z", 5],
+    ]);
+  });
+});
+
+describe("rows that cannot be stored", () => {
+  const restoreZone = process.env.TZ;
+  afterEach(() => {
+    process.env.TZ = restoreZone;
+  });
+
+  const long = "x".repeat(MAX_TEXT_LENGTH + 1);
+  const text = (value: string) =>
+    `<c t="inlineStr"><is><t>${value}</t></is></c>`;
+  const number = (value: string) => `<c><v>${value}</v></c>`;
+  /** A sheet of rows from 2 on, each of cells in columns A, B, C, ... */
+  const rowsSheet = (rows: string[][]) =>
+    workbookArchive({
+      sheets: [
+        [
+          "Data",
+          sheetXml(
+            `<row r="1">${text("Title")}</row>` +
+              rows
+                .map(
+                  (cells, index) =>
+                    `<row r="${index + 2}">${cells.join("")}</row>`,
+                )
+                .join(""),
+          ),
+        ],
+      ],
+    });
+  const ok = [text("Tea"), number("0"), number("1")];
+  const longIn = (column: number) =>
+    Object.assign([...ok, text("a"), text("b"), text("c"), text("d")], {
+      [column - 1]: text(long),
+    });
+  const allTexts = {
+    description: "4",
+    payee: "5",
+    category: "6",
+    subCategory: "7",
+  };
+
+  it.each<[string, string[][], string, string]>([
+    [
+      "a title",
+      [ok, longIn(1)],
+      "UTC",
+      "Row 3 cannot be imported: its title is longer than 10,000 characters.",
+    ],
+    [
+      "a description",
+      [longIn(4)],
+      "UTC",
+      "Row 2 cannot be imported: its description is longer than 10,000 characters.",
+    ],
+    [
+      "a payee",
+      [ok, ok, longIn(5)],
+      "UTC",
+      "Row 4 cannot be imported: its payee is longer than 10,000 characters.",
+    ],
+    [
+      "a category",
+      [longIn(6)],
+      "UTC",
+      "Row 2 cannot be imported: its category is longer than 10,000 characters.",
+    ],
+    [
+      "a sub-category",
+      [longIn(7)],
+      "UTC",
+      "Row 2 cannot be imported: its sub-category is longer than 10,000 characters.",
+    ],
+    // The row would be dropped, but the category it names would still be created.
+    [
+      "the category of an invalid row",
+      [
+        [
+          text("Tea"),
+          number("0"),
+          text("12.50"),
+          text("a"),
+          text("b"),
+          text(long),
+        ],
+      ],
+      "UTC",
+      "Row 2 cannot be imported: its category is longer than 10,000 characters.",
+    ],
+    [
+      "an amount beyond any number",
+      [ok, [text("Tea"), number("0"), number("1e309")]],
+      "UTC",
+      "Row 3 cannot be imported: its amount is too large to store.",
+    ],
+    // Sorted by date, row 3 comes first: row 2's running balance is the one that overflows.
+    [
+      "a running balance beyond any number",
+      [
+        [text("Late"), number("86400000"), number("1e308")],
+        [text("Early"), number("0"), number("1e308")],
+      ],
+      "UTC",
+      "Row 2 cannot be imported: its running balance is too large to store.",
+    ],
+    [
+      "a day whose local midnight comes before the first instant",
+      [ok, [text("Tea"), number("-8.64e15"), number("1")]],
+      "America/New_York",
+      "Row 3 cannot be imported: its date cannot be stored.",
+    ],
+  ])("refuses %s, naming the row", async (_, rows, zone, refusal) => {
+    process.env.TZ = zone;
+    const workbook = await WorkbookReader.open(rowsSheet(rows), BOUNDS);
+    expect(
+      await reviewOf(workbook, "Data", mapping(allTexts), [], counter()),
+    ).toEqual({ refusal });
+  });
+
+  it("takes texts of the longest length, and the first instant where it is a local midnight", async () => {
+    process.env.TZ = "UTC";
+    const longest = "x".repeat(MAX_TEXT_LENGTH);
+    const workbook = await WorkbookReader.open(
+      rowsSheet([
+        [
+          text(longest),
+          number("-8.64e15"),
+          number("1e308"),
+          text(longest),
+          text(longest),
+          text(longest),
+          text(longest),
+        ],
+      ]),
+      BOUNDS,
+    );
+    const outcome = await reviewOf(
+      workbook,
+      "Data",
+      mapping(allTexts),
+      [],
+      counter(),
+    );
+    expect(outcome).toMatchObject({
+      review: {
+        transactions: [{ title: longest, payee: longest, amount: 1e308 }],
+      },
+    });
   });
 });

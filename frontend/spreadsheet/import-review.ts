@@ -1,13 +1,21 @@
-import type { CellValue, Workbook, Worksheet } from "exceljs";
-import { categoryText, cellText, type ColumnOption } from "./import-cells";
+import { MAX_TEXT_LENGTH } from "@/storage/text-length";
+import { categoryText, type CellValue } from "./import-cells";
 import {
   CategoryResolver,
   type KnownCategory,
   type NewCategory,
   type NewSubCategory,
 } from "./import-categories";
-import { mappedColumn, type ColumnMapping } from "./import-mapping";
+import {
+  mappedColumn,
+  MAPPING_FIELDS,
+  type ColumnMapping,
+  type MappingField,
+} from "./import-mapping";
 import { importRowSchema, type ImportRow } from "./import-row";
+import { prepareRows } from "./import-write";
+import { ReadRefusal, refusalOf } from "./read-refusal";
+import type { Sheet } from "./workbook-reader";
 
 /** What one submitted mapping found, shown by the review and written by the import. */
 export interface ImportReview {
@@ -26,80 +34,133 @@ export const REVIEW_REFUSALS = {
   noValidRows: "No valid rows found in sheet.",
 } as const;
 
-export type ReviewOutcome =
-  | { review: ImportReview }
-  | { refusal: (typeof REVIEW_REFUSALS)[keyof typeof REVIEW_REFUSALS] };
+export type ReviewOutcome = { review: ImportReview } | { refusal: string };
 
-/** The cells of row 1 that hold a value, in column order. */
-export function headerOptions(sheet: Worksheet): ColumnOption[] {
-  const options: ColumnOption[] = [];
-  sheet.getRow(1).eachCell((cell, column) => {
-    options.push({
-      address: cell.address,
-      value: cellText(cell.value) ?? "",
-      column,
-    });
-  });
-  return options;
+/** The refusal of a whole review because of one row, named by its number in the sheet. */
+const rowRefusal = (row: number, reason: string) =>
+  `Row ${row} cannot be imported: ${reason}.`;
+
+/** The fields whose text is stored, with the word that names them in a refusal. */
+const TEXT_FIELDS = [
+  ["title", "title"],
+  ["description", "description"],
+  ["payee", "payee"],
+  ["category", "category"],
+  ["subCategory", "sub-category"],
+] as const;
+
+/** Refuses a row whose mapped text is longer than a stored text may be. */
+function checkTextLengths(
+  row: number,
+  texts: Record<(typeof TEXT_FIELDS)[number][0], unknown>,
+): void {
+  for (const [field, word] of TEXT_FIELDS) {
+    const text = texts[field];
+    if (typeof text === "string" && text.length > MAX_TEXT_LENGTH) {
+      throw new ReadRefusal(
+        rowRefusal(
+          row,
+          `its ${word} is longer than ${MAX_TEXT_LENGTH.toLocaleString("en-US")} characters`,
+        ),
+      );
+    }
+  }
 }
 
 /**
- * Reads every data row of the named sheet through the mapping: resolves its category and
- * sub-category against the account's `categories` (registering those it lacks) and keeps the
- * rows that validate.
+ * The refusal of the first row, in the order the import writes them, whose day or running balance
+ * the database cannot hold: a day whose local midnight is no valid instant, a sum grown infinite.
+ */
+function ledgerRefusal(
+  rows: readonly ImportRow[],
+  rowNumbers: readonly number[],
+): string | undefined {
+  for (const prepared of prepareRows(rows, () => "")) {
+    const row = rowNumbers[prepared.source];
+    if (Number.isNaN(prepared.date.getTime())) {
+      return rowRefusal(row, "its date cannot be stored");
+    }
+    if (!Number.isFinite(prepared.balance)) {
+      return rowRefusal(row, "its running balance is too large to store");
+    }
+  }
+  return undefined;
+}
+
+/**
+ * Reads every data row of the sheet through the mapping: resolves its category and sub-category
+ * against the account's `categories` (registering those it lacks) and keeps the rows that
+ * validate. Refuses the whole review, naming the row, when a row holds what cannot be stored.
  */
 export function buildReview(
-  workbook: Workbook,
-  sheetName: string,
+  sheet: Sheet | undefined,
   mapping: ColumnMapping,
   categories: readonly KnownCategory[],
   createId: () => string,
 ): ReviewOutcome {
-  const sheet = workbook.worksheets.find((each) => each.name === sheetName);
   if (!sheet) return { refusal: REVIEW_REFUSALS.noSheet };
-  const totalRows = sheet.rowCount;
+  const totalRows = sheet.lastRow;
   if (totalRows <= 1) return { refusal: REVIEW_REFUSALS.noData };
 
+  const columns = Object.fromEntries(
+    MAPPING_FIELDS.map(({ name }) => [name, mappedColumn(mapping, name)]),
+  ) as Record<MappingField, number | undefined>;
+  const mapped = [...new Set(Object.values(columns))].filter(
+    (column) => column !== undefined,
+  );
   const resolver = new CategoryResolver(categories, createId);
-  const column = (field: Parameters<typeof mappedColumn>[1]) =>
-    mappedColumn(mapping, field);
-  const columns = {
-    title: column("title"),
-    date: column("date"),
-    amount: column("amount"),
-    description: column("description"),
-    payee: column("payee"),
-    category: column("category"),
-    subCategory: column("subCategory"),
-    isTemporary: column("isTemporary"),
-  };
   const kept: ImportRow[] = [];
-  sheet.eachRow((row, rowNumber) => {
-    if (rowNumber < 2) return;
-    const value = (at: number | undefined): CellValue =>
-      at === undefined ? null : row.getCell(at).value;
-    const nameIn = (at: number | undefined) =>
-      at === undefined ? undefined : categoryText(value(at));
-    const { categoryId, subCategoryId } = resolver.resolve(
-      nameIn(columns.category),
-      nameIn(columns.subCategory),
-    );
-    const parsed = importRowSchema.safeParse({
-      title: value(columns.title),
-      date: value(columns.date),
-      amount: value(columns.amount),
-      description: value(columns.description),
-      payee: value(columns.payee),
-      isTemporary:
-        columns.isTemporary === undefined
-          ? "false"
-          : value(columns.isTemporary),
-      categoryId,
-      subCategoryId,
-    });
-    if (parsed.success) kept.push(parsed.data);
-  });
+  const keptRows: number[] = [];
+
+  const read = refusalOf(() =>
+    sheet.eachRow(mapped, (rowNumber, cell) => {
+      if (rowNumber < 2) return;
+      const value = (field: MappingField): CellValue => {
+        const column = columns[field];
+        return column === undefined ? null : cell(column);
+      };
+      const nameIn = (field: MappingField) =>
+        columns[field] === undefined ? undefined : categoryText(value(field));
+      const category = nameIn("category");
+      const subCategory = nameIn("subCategory");
+      const amount = value("amount");
+      checkTextLengths(rowNumber, {
+        title: value("title"),
+        description: value("description"),
+        payee: value("payee"),
+        category,
+        subCategory,
+      });
+      if (typeof amount === "number" && Math.abs(amount) === Infinity) {
+        throw new ReadRefusal(
+          rowRefusal(rowNumber, "its amount is too large to store"),
+        );
+      }
+      const { categoryId, subCategoryId } = resolver.resolve(
+        category,
+        subCategory,
+      );
+      const parsed = importRowSchema.safeParse({
+        title: value("title"),
+        date: value("date"),
+        amount,
+        description: value("description"),
+        payee: value("payee"),
+        isTemporary:
+          columns.isTemporary === undefined ? "false" : value("isTemporary"),
+        categoryId,
+        subCategoryId,
+      });
+      if (parsed.success) {
+        kept.push(parsed.data);
+        keptRows.push(rowNumber);
+      }
+    }),
+  );
+  if (read !== undefined) return { refusal: read };
   if (kept.length === 0) return { refusal: REVIEW_REFUSALS.noValidRows };
+  const refusal = ledgerRefusal(kept, keptRows);
+  if (refusal !== undefined) return { refusal };
   return {
     review: {
       transactions: kept,

@@ -5,15 +5,24 @@ import JSZip from "jszip";
 import { expect, it, vi } from "vitest";
 import { appHarness } from "@/shell/testing/app-harness";
 import { describeWithSqlService } from "@/storage/testing/sql-service";
+import { sheetXml, workbookArchive } from "./testing/workbook-archive";
+import type { TestZipEntry } from "./testing/zip-writer";
 
-// Every read of a chosen file's workbook, counted.
+// The workbook is read in this process, as the window's worker reads it; every read of a chosen
+// file's workbook is counted.
 const workbookReads = vi.hoisted(() => ({ count: 0 }));
-vi.mock("./import-workbook", async (original) => {
-  const { readWorkbook } = await original<typeof import("./import-workbook")>();
+vi.mock("./import-client", async () => {
+  const { inProcessSession } = await import("./testing/in-process-session");
   return {
-    readWorkbook: (bytes: ArrayBuffer) => {
-      workbookReads.count += 1;
-      return readWorkbook(bytes);
+    startWorkbookSession: () => {
+      const session = inProcessSession();
+      return {
+        ...session,
+        open: (bytes: ArrayBuffer) => {
+          workbookReads.count += 1;
+          return session.open(bytes);
+        },
+      };
     },
   };
 });
@@ -305,6 +314,119 @@ describeWithSqlService("the import tab", () => {
       expect(app.executed()).toEqual([]);
     },
   );
+
+  /** The import tab with the account chosen and `file` handed to the file input. */
+  async function pick(file: File) {
+    await app.render("/settings");
+    await user.click(await screen.findByRole("tab", { name: "Import" }));
+    await choose("Account", "Cash (EUR)");
+    await user.upload(screen.getByLabelText("Select an xlsx file"), file);
+  }
+
+  it.each([
+    [
+      "a file that cannot be read",
+      () => Promise.reject(new DOMException("", "NotReadableError")),
+      Infinity,
+      "The file could not be read.",
+    ],
+    [
+      "a file larger than the import takes",
+      () => Promise.reject(new Error("a file this large is never read")),
+      100_000_001,
+      "The file is too large to import (more than 100 MB).",
+    ],
+  ])("says of %s at once what is wrong", async (_, read, size, message) => {
+    await seed();
+    const file = await workbookFile([HEADER, ["Bread", "2024-03-15", -2.5]]);
+    Object.defineProperty(file, "arrayBuffer", { value: vi.fn(read) });
+    if (size !== Infinity) Object.defineProperty(file, "size", { value: size });
+    await pick(file);
+    await screen.findByText(message);
+    expect(screen.queryByRole("combobox", { name: "Sheet" })).toBeNull();
+    expect(app.executed()).toEqual([]);
+  });
+
+  it.each([
+    [
+      "a text longer than a stored text may be",
+      [
+        ["Bread", "2024-03-15", -2.5],
+        ["x".repeat(10_001), "2024-03-15", 1],
+      ],
+      "Row 3 cannot be imported: its title is longer than 10,000 characters.",
+    ],
+    [
+      "amounts whose running balance no number holds",
+      [
+        ["Bread", "2024-03-15", 1e308],
+        ["Milk", "2024-03-16", 1e308],
+      ],
+      "Row 3 cannot be imported: its running balance is too large to store.",
+    ],
+  ])(
+    "refuses a sheet holding %s with the row's number, before any review",
+    async (_, rows, message) => {
+      await seed();
+      const before = await transactions();
+      await openWith([HEADER, ...rows]);
+      await mapRequired();
+      await submit();
+      await screen.findByText(message);
+      expect(screen.queryByRole("alertdialog")).toBeNull();
+      expect(await transactions()).toEqual(before);
+    },
+  );
+
+  it("says of a sheet whose first row holds more than 1,000 cells that it is too large, and offers no mapping", async () => {
+    await seed();
+    const wide = Array.from({ length: 1001 }, (_, index) => `Column ${index}`);
+    await pick(await workbookFile([wide, ["Bread", "2024-03-15", -2.5]]));
+    await waitFor(() =>
+      expect(combobox("Sheet")).toHaveProperty("disabled", false),
+    );
+    await choose("Sheet", "Data");
+    await screen.findByText(
+      "The sheet is too large to import (its first row holds more than 1,000 cells).",
+    );
+    expect(screen.queryByText("Column Mapping")).toBeNull();
+  });
+
+  /** The import tab with a workbook of the sheet "Data" and `entries` beside its parts chosen. */
+  async function pickArchive(sheet: string, entries: TestZipEntry[] = []) {
+    const bytes = workbookArchive({ sheets: [["Data", sheet]], entries });
+    await pick(new File([bytes], "data.xlsx"));
+    await waitFor(() =>
+      expect(combobox("Sheet")).toHaveProperty("disabled", false),
+    );
+    await choose("Sheet", "Data");
+  }
+
+  const TITLE_ROW =
+    '<row r="1"><c r="A1" t="inlineStr"><is><t>Title</t></is></c></row>';
+
+  it("reads a workbook whose theme, which the import never needs, cannot be unpacked", async () => {
+    await seed();
+    await pickArchive(sheetXml(TITLE_ROW), [
+      {
+        name: "xl/theme/theme1.xml",
+        raw: new Uint8Array([0xff, 0xff, 0xff, 0xff]),
+        declaredSize: 1_500_000_000,
+      },
+    ]);
+    await screen.findByText("Column Mapping");
+  });
+
+  it("says of a sheet whose rows go past row 500,000 that it is too large, and offers no mapping", async () => {
+    await seed();
+    await pickArchive(
+      sheetXml(`${TITLE_ROW}<row r="500001"><c r="A500001"><v>1</v></c></row>`),
+    );
+    await screen.findByText(
+      "The sheet is too large to import (more than 500,000 rows).",
+    );
+    expect(screen.queryByText("Column Mapping")).toBeNull();
+  });
 
   it("offers no mapping for a sheet without headers", async () => {
     await seed();

@@ -1,12 +1,11 @@
 import { zodResolver } from "@hookform/resolvers/zod";
-import { createId } from "@paralleldrive/cuid2";
 import {
   useQuery,
   useQueryClient,
   useSuspenseQuery,
 } from "@tanstack/react-query";
 import { LoaderCircleIcon } from "lucide-react";
-import { useEffect, useId, useMemo, useRef, useState } from "react";
+import { useEffect, useId, useState } from "react";
 import { useForm } from "react-hook-form";
 import { toast } from "sonner";
 import { AccountLabel } from "@/accounts/account-label";
@@ -31,6 +30,7 @@ import {
   SelectTrigger,
   SelectValue,
 } from "@/ui/select";
+import { useChosenWorkbook, WORKBOOK_KEY } from "./chosen-workbook";
 import { ColumnSelectField } from "./column-select-field";
 import {
   columnMappingSchema,
@@ -39,21 +39,11 @@ import {
   type ColumnMapping,
   type ColumnMappingInput,
 } from "./import-mapping";
-import { buildReview, headerOptions, type ImportReview } from "./import-review";
 import { ImportReviewDialog } from "./import-review-dialog";
-import { readWorkbook } from "./import-workbook";
-import { importStatements } from "./import-write";
+import type { ReviewSummary } from "./import-session";
 
 const WORKBOOK_TYPES =
   ".xlsx, application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
-
-/** The cache key of the chosen file's workbook; each chosen file gets a serial of its own. */
-const WORKBOOK_KEY = "import-workbook";
-
-interface ChosenFile {
-  bytes: ArrayBuffer;
-  serial: number;
-}
 
 /**
  * The settings page's import tab: an account, a workbook and one of its sheets, the mapping of
@@ -65,11 +55,10 @@ export function ImportTab() {
   const queryClient = useQueryClient();
   const { data: accounts } = useSuspenseQuery(accountListQueryOptions());
   const [accountId, setAccountId] = useState<string>();
-  const [file, setFile] = useState<ChosenFile>();
   const [fileInputKey, setFileInputKey] = useState(0);
-  const fileSerial = useRef(0);
   const [sheetName, setSheetName] = useState<string>();
-  const [review, setReview] = useState<ImportReview>();
+  const workbook = useChosenWorkbook(sheetName);
+  const [review, setReview] = useState<ReviewSummary>();
   const [reviewOpen, setReviewOpen] = useState(false);
   const [importing, setImporting] = useState(false);
   const form = useForm<ColumnMappingInput, unknown, ColumnMapping>({
@@ -82,55 +71,37 @@ export function ImportTab() {
     ...accountCategoriesQuery(accountId ?? ""),
     enabled: !!accountId,
   });
-  // The serial names the bytes: each chosen file gets one of its own.
-  // eslint-disable-next-line @tanstack/query/exhaustive-deps
-  const workbook = useQuery({
-    queryKey: [WORKBOOK_KEY, file?.serial],
-    queryFn: () => readWorkbook(file?.bytes ?? new ArrayBuffer(0)),
-    enabled: file !== undefined,
-    // The bytes never change under a serial: reading them again finds the same workbook, and a
-    // failed read fails again, so it is reported at once rather than retried.
-    staleTime: Infinity,
-    retry: false,
-  });
 
-  const sheet = workbook.data?.worksheets.find(
-    (each) => each.name === sheetName,
-  );
-  const options = useMemo(() => (sheet ? headerOptions(sheet) : []), [sheet]);
+  const options = workbook.header;
   const optionsText = JSON.stringify(options);
   useEffect(() => {
     form.reset(emptyColumnMapping);
   }, [optionsText, form]);
 
-  const chooseFile = async (chosen: File | undefined) => {
-    if (!chosen) {
-      setFile(undefined);
-      return;
-    }
-    const bytes = await chosen.arrayBuffer();
-    fileSerial.current += 1;
-    setFile({ bytes, serial: fileSerial.current });
-  };
-
   const submit = async (mapping: ColumnMapping) => {
-    if (!workbook.data || sheetName === undefined || !accountId) return;
+    const session = workbook.session;
+    if (!session || sheetName === undefined || !accountId) return;
     try {
       const categories = await queryClient.fetchQuery(
         accountCategoriesQuery(accountId),
       );
-      const outcome = buildReview(
-        workbook.data,
+      const outcome = await session.review(
         sheetName,
         mapping,
-        categories,
-        createId,
+        categories.map(({ id, name, subCategories }) => ({
+          id,
+          name,
+          subCategories: subCategories.map((sub) => ({
+            id: sub.id,
+            name: sub.name,
+          })),
+        })),
       );
       if ("refusal" in outcome) {
         toast.error(outcome.refusal);
         return;
       }
-      setReview(outcome.review);
+      setReview(outcome.value);
       setReviewOpen(true);
     } catch (failure) {
       console.error(failure);
@@ -144,7 +115,7 @@ export function ImportTab() {
   };
 
   const runImport = async () => {
-    if (!review) {
+    if (!review || !workbook.session) {
       toast.error("Unable to import. Aborted.");
       return;
     }
@@ -154,11 +125,11 @@ export function ImportTab() {
     }
     setImporting(true);
     try {
-      await writeAtomically(importStatements(review, accountId, createId));
+      await writeAtomically(await workbook.session.statements(accountId));
       toast.success("Data has been imported successfully.");
       closeReview();
       setAccountId(undefined);
-      setFile(undefined);
+      workbook.clear();
       setFileInputKey((key) => key + 1);
       setSheetName(undefined);
       form.reset(emptyColumnMapping);
@@ -174,8 +145,6 @@ export function ImportTab() {
       });
     }
   };
-
-  const readingWorkbook = workbook.fetchStatus === "fetching";
 
   return (
     <div className="flex flex-col gap-4">
@@ -203,45 +172,46 @@ export function ImportTab() {
             id={ids.file}
             type="file"
             accept={WORKBOOK_TYPES}
-            onChange={(event) => void chooseFile(event.target.files?.[0])}
+            onChange={(event) => void workbook.choose(event.target.files?.[0])}
           />
-          {workbook.isError && !readingWorkbook && (
-            <p className="text-sm text-destructive">
-              The file could not be read as an xlsx workbook.
-            </p>
+          {workbook.fileProblem && (
+            <p className="text-sm text-destructive">{workbook.fileProblem}</p>
           )}
         </div>
       )}
-      {file && (readingWorkbook || workbook.data) && (
+      {(workbook.readingWorkbook || workbook.sheetNames) && (
         <div className="grid max-w-96 gap-2">
           <Label htmlFor={ids.sheet}>Sheet</Label>
           <div className="flex items-center gap-2">
             <Select
               value={sheetName ?? ""}
               onValueChange={setSheetName}
-              disabled={readingWorkbook}
+              disabled={workbook.readingWorkbook}
             >
               <SelectTrigger id={ids.sheet} className="w-full">
                 <SelectValue placeholder="Select a sheet" />
               </SelectTrigger>
               <SelectContent>
-                {workbook.data?.worksheets.map((each, index) => (
-                  <SelectItem key={index} value={each.name}>
-                    {each.name}
+                {workbook.sheetNames?.map((name) => (
+                  <SelectItem key={name} value={name}>
+                    {name}
                   </SelectItem>
                 ))}
               </SelectContent>
             </Select>
-            {readingWorkbook && (
+            {(workbook.readingWorkbook || workbook.readingSheet) && (
               <LoaderCircleIcon
                 aria-label="Reading the workbook"
                 className="size-4 animate-spin"
               />
             )}
           </div>
+          {workbook.sheetProblem && (
+            <p className="text-sm text-destructive">{workbook.sheetProblem}</p>
+          )}
         </div>
       )}
-      {sheet && options.length > 0 && (
+      {options.length > 0 && (
         <Form {...form}>
           <form
             className="flex flex-col gap-4"
@@ -267,7 +237,9 @@ export function ImportTab() {
                 ))}
               </CardContent>
             </Card>
-            <Button className="w-96">Confirm</Button>
+            <Button className="w-96" loading={form.formState.isSubmitting}>
+              Confirm
+            </Button>
           </form>
         </Form>
       )}

@@ -1,0 +1,105 @@
+// What the import tab asks of the workbook the user picked: its sheets, a sheet's header cells,
+// the review of a mapping and the statements that write it. The session holds the workbook and
+// the last review, and answers only results, so that it can run in a worker (import-client.ts).
+import { createRecordId } from "@/storage/record-id";
+import type { SqlStatement } from "@/storage/sql-client";
+import { IMPORT_BOUNDS } from "./import-bounds";
+import type { KnownCategory } from "./import-categories";
+import type { ColumnOption } from "./import-cells";
+import type { ColumnMapping } from "./import-mapping";
+import { buildReview, type ImportReview } from "./import-review";
+import { importStatements } from "./import-write";
+import { ReadRefusal, readOutcome, type ReadOutcome } from "./read-refusal";
+import { WorkbookReader, type ReadBounds } from "./workbook-reader";
+
+/** What the review dialog shows of a review. */
+export interface ReviewSummary {
+  totalRows: number;
+  validRecords: number;
+  newCategories: number;
+  newSubcategories: number;
+}
+
+export interface WorkbookSession {
+  /** Reads the workbook's list of sheets from the file's bytes. */
+  open(bytes: ArrayBuffer): Promise<ReadOutcome<string[]>>;
+  /** The header cells of the named sheet, read through once; none when there is no such sheet. */
+  header(sheetName: string): Promise<ReadOutcome<ColumnOption[]>>;
+  /** Builds the review of the sheet through the mapping, and keeps it for `statements`. */
+  review(
+    sheetName: string,
+    mapping: ColumnMapping,
+    categories: KnownCategory[],
+  ): Promise<ReadOutcome<ReviewSummary>>;
+  /**
+   * The statements that write the last review into the account. The review is handed over with
+   * them: a large one is not held twice while it is written, and a failed write is reviewed anew.
+   */
+  statements(accountId: string): Promise<SqlStatement[]>;
+}
+
+export class ImportSession implements WorkbookSession {
+  private reader?: WorkbookReader;
+  private lastReview?: ImportReview;
+
+  constructor(private readonly bounds: ReadBounds = IMPORT_BOUNDS) {}
+
+  open(bytes: ArrayBuffer): Promise<ReadOutcome<string[]>> {
+    return readOutcome(async () => {
+      this.reader = await WorkbookReader.open(
+        new Uint8Array(bytes),
+        this.bounds,
+      );
+      return this.reader.sheetNames;
+    });
+  }
+
+  header(sheetName: string): Promise<ReadOutcome<ColumnOption[]>> {
+    return readOutcome(
+      async () => (await this.workbook().sheet(sheetName))?.header ?? [],
+    );
+  }
+
+  async review(
+    sheetName: string,
+    mapping: ColumnMapping,
+    categories: KnownCategory[],
+  ): Promise<ReadOutcome<ReviewSummary>> {
+    this.lastReview = undefined;
+    const sheet = await readOutcome(async () =>
+      this.workbook().sheet(sheetName),
+    );
+    if ("refusal" in sheet) return sheet;
+    const outcome = buildReview(
+      sheet.value,
+      mapping,
+      categories,
+      createRecordId,
+    );
+    if ("refusal" in outcome) return outcome;
+    const review = outcome.review;
+    this.lastReview = review;
+    return {
+      value: {
+        totalRows: review.totalRows,
+        validRecords: review.transactions.length,
+        newCategories: review.newCategories.size,
+        newSubcategories: review.newSubcategories.size,
+      },
+    };
+  }
+
+  statements(accountId: string): Promise<SqlStatement[]> {
+    const review = this.lastReview;
+    this.lastReview = undefined;
+    if (!review) {
+      return Promise.reject(new Error("There is no review to import."));
+    }
+    return Promise.resolve(importStatements(review, accountId, createRecordId));
+  }
+
+  private workbook(): WorkbookReader {
+    if (!this.reader) throw ReadRefusal.notWorkbook();
+    return this.reader;
+  }
+}

@@ -1,0 +1,260 @@
+// Reads what the import needs of an .xlsx workbook, and nothing else: the list of its sheets
+// first, then, for a chosen sheet, that sheet's part with the shared strings and the cell
+// formats. Every part is inflated as it is read, within the bounds, and no other part (themes,
+// pictures, drawings, the other sheets) is ever inflated.
+import { cellText, type CellValue, type ColumnOption } from "./import-cells";
+import { MergedCells } from "./merged-cells";
+import { ReadRefusal } from "./read-refusal";
+import { SheetStore } from "./sheet-store";
+import { scanSheet, type CellRange, type SheetContext } from "./sheet-xml";
+import { TextTable } from "./text-table";
+import {
+  readDateStyles,
+  readRelationships,
+  readSharedStrings,
+  readWorkbookList,
+} from "./workbook-parts";
+import { partText } from "./zip-inflate";
+import { readZipDirectory, type ZipEntry } from "./zip-directory";
+
+export interface ReadBounds {
+  /** The most bytes a picked file may hold. */
+  fileBytes: number;
+  /** The most bytes one part that the import reads may unpack to. */
+  partBytes: number;
+  /** The most rows a sheet may reach (its last row's number), and the most merged ranges. */
+  rows: number;
+  /** The most shared strings (texts that cells refer to by number) a workbook may hold. */
+  texts: number;
+  /**
+   * The most cells with a value a sheet's first row may hold: every select of the mapping offers
+   * each of them.
+   */
+  headerCells: number;
+}
+
+/** Calls back with each row that holds a value and a reader of its cells, in row order. */
+export type RowVisit = (
+  number: number,
+  cell: (column: number) => CellValue,
+) => void;
+
+const OFFICE_DOCUMENT = "/officeDocument";
+const DEFAULT_WORKBOOK = "xl/workbook.xml";
+
+const folderOf = (part: string) => part.slice(0, part.lastIndexOf("/") + 1);
+
+/** Where the relationships of a part are kept: "xl/workbook.xml" has "xl/_rels/workbook.xml.rels". */
+const relationshipsOf = (part: string) =>
+  `${folderOf(part)}_rels/${part.slice(part.lastIndexOf("/") + 1)}.rels`;
+
+/** A column number as its letters: 1 is "A", 28 is "AB". */
+function columnName(column: number): string {
+  let name = "";
+  for (let rest = column; rest > 0; rest = Math.floor((rest - 1) / 26)) {
+    name = String.fromCharCode(65 + ((rest - 1) % 26)) + name;
+  }
+  return name;
+}
+
+/** Row 1's cells that hold a value, in column order, each cell of a merged range as its first. */
+function headerOptions(
+  cells: [number, CellValue][],
+  merges: readonly CellRange[],
+): ColumnOption[] {
+  const values = new Map(cells);
+  const written = new Map(cells);
+  let covered = 0;
+  for (const range of merges
+    .filter(({ top }) => top === 1)
+    .sort((a, b) => a.left - b.left)) {
+    const first = written.get(range.left) ?? null;
+    const from = Math.max(range.left + 1, covered + 1);
+    for (let column = from; column <= range.right; column += 1) {
+      values.set(column, first);
+    }
+    covered = Math.max(covered, range.right);
+  }
+  return [...values]
+    .sort(([a], [b]) => a - b)
+    .map(([column, value]) => ({
+      address: `${columnName(column)}1`,
+      value: cellText(value) ?? "",
+      column,
+    }));
+}
+
+/** One worksheet, read once through when it is chosen, with the cells that hold a value. */
+export class Sheet {
+  constructor(
+    /** The number of its last row as the file records it, rows of merged ranges included. */
+    readonly lastRow: number,
+    /** The cells of row 1 that hold a value. */
+    readonly header: ColumnOption[],
+    private readonly merges: readonly CellRange[],
+    private readonly store: SheetStore,
+  ) {}
+
+  /**
+   * Calls back with each row that holds a value, the header row among them, in row order;
+   * `columns` are those whose cells will be asked for.
+   */
+  eachRow(columns: readonly number[], visit: RowVisit): void {
+    const merged = new MergedCells(this.merges, columns);
+    for (let index = 0; index < this.store.rowCount; index += 1) {
+      merged.row(
+        this.store.rowNumber(index),
+        (column) => this.store.value(index, column),
+        visit,
+      );
+    }
+    merged.rest(visit);
+  }
+}
+
+export class WorkbookReader {
+  private context?: Promise<SheetContext>;
+  private readonly read = new Map<string, Promise<Sheet>>();
+
+  private constructor(
+    private readonly bytes: Uint8Array<ArrayBuffer>,
+    private readonly entries: Map<string, ZipEntry>,
+    private readonly bounds: ReadBounds,
+    /** The parts of the sheets, by sheet name, in workbook order. */
+    private readonly sheetParts: Map<string, string>,
+    private readonly date1904: boolean,
+    private readonly sharedStringsPart: string | undefined,
+    private readonly stylesPart: string | undefined,
+  ) {}
+
+  /** Reads the list of sheets; refuses a file that is too large or holds no sheet. */
+  static async open(
+    bytes: Uint8Array<ArrayBuffer>,
+    bounds: ReadBounds,
+  ): Promise<WorkbookReader> {
+    if (bytes.length > bounds.fileBytes) {
+      throw ReadRefusal.fileTooLarge(bounds.fileBytes);
+    }
+    const entries = readZipDirectory(bytes);
+    const text = (part: string) => {
+      const entry = entries.get(part);
+      return entry && partText(bytes, entry, bounds.partBytes);
+    };
+    const relationships = async (part: string) => {
+      const pieces = text(relationshipsOf(part));
+      return pieces
+        ? [...(await readRelationships(pieces, folderOf(part))).entries()]
+        : [];
+    };
+
+    const workbookPart =
+      (await relationships("")).find(([, { type }]) =>
+        type.endsWith(OFFICE_DOCUMENT),
+      )?.[1].part ?? DEFAULT_WORKBOOK;
+    const workbook = text(workbookPart);
+    if (!workbook) throw ReadRefusal.notWorkbook();
+    const list = await readWorkbookList(workbook);
+    const related = new Map(await relationships(workbookPart));
+    // Each part is one sheet at most, and the archive holds at most 65,535 parts: the list of
+    // sheets stays as long as a workbook's can be, however many entries its list repeats.
+    const sheetParts = new Map<string, string>();
+    const taken = new Set<string>();
+    for (const { name, relationship } of list.sheets) {
+      const target = related.get(relationship);
+      if (
+        target?.type.endsWith("/worksheet") &&
+        entries.has(target.part) &&
+        !sheetParts.has(name) &&
+        !taken.has(target.part)
+      ) {
+        sheetParts.set(name, target.part);
+        taken.add(target.part);
+      }
+    }
+    if (sheetParts.size === 0) throw ReadRefusal.notWorkbook();
+    const partOfType = (ending: string) =>
+      [...related.values()].find(({ type }) => type.endsWith(ending))?.part;
+    return new WorkbookReader(
+      bytes,
+      entries,
+      bounds,
+      sheetParts,
+      list.date1904,
+      partOfType("/sharedStrings"),
+      partOfType("/styles"),
+    );
+  }
+
+  /** The names of the worksheets, in workbook order. */
+  get sheetNames(): string[] {
+    return [...this.sheetParts.keys()];
+  }
+
+  /** The named sheet, read through once; undefined when the workbook has none of that name. */
+  sheet(name: string): Promise<Sheet> | undefined {
+    const part = this.sheetParts.get(name);
+    if (part === undefined) return undefined;
+    let sheet = this.read.get(name);
+    if (!sheet) {
+      sheet = this.readSheet(part);
+      this.read.set(name, sheet);
+      // A refused read is not kept: asked again, the sheet is read again and refused again.
+      sheet.catch(() => this.read.delete(name));
+    }
+    return sheet;
+  }
+
+  private async readSheet(part: string): Promise<Sheet> {
+    const context = await this.sheetContext();
+    const store = new SheetStore(context.sharedStrings);
+    let lastRow = 0;
+    const merges: CellRange[] = [];
+    await scanSheet(this.text(part), context, this.bounds.rows, {
+      row(number) {
+        lastRow = number;
+        store.row(number);
+      },
+      cell: (column, kind, value, text) =>
+        store.cell(column, kind, value, text),
+      merge: (range) => {
+        if (merges.length >= this.bounds.rows) {
+          throw ReadRefusal.tooManyMerges(this.bounds.rows);
+        }
+        merges.push(range);
+        lastRow = Math.max(lastRow, range.bottom);
+      },
+    });
+    const firstRow = store.rowCount > 0 && store.rowNumber(0) === 1;
+    const options = headerOptions(firstRow ? store.cells(0) : [], merges);
+    if (options.length > this.bounds.headerCells) {
+      throw ReadRefusal.tooManyHeaderCells(this.bounds.headerCells);
+    }
+    return new Sheet(lastRow, options, merges, store);
+  }
+
+  private text(part: string): AsyncIterable<string> {
+    const entry = this.entries.get(part);
+    if (!entry) throw ReadRefusal.notWorkbook();
+    return partText(this.bytes, entry, this.bounds.partBytes);
+  }
+
+  /** The shared strings and cell formats, read on the first sheet's read. */
+  private sheetContext(): Promise<SheetContext> {
+    this.context ??= (async () => {
+      const optional = (part: string | undefined) =>
+        part !== undefined && this.entries.has(part)
+          ? this.text(part)
+          : undefined;
+      const strings = optional(this.sharedStringsPart);
+      const styles = optional(this.stylesPart);
+      return {
+        sharedStrings: strings
+          ? await readSharedStrings(strings, this.bounds.texts)
+          : new TextTable(),
+        dateStyles: styles ? await readDateStyles(styles) : [],
+        date1904: this.date1904,
+      };
+    })();
+    return this.context;
+  }
+}
