@@ -2,6 +2,7 @@
 // cell its column, its kind and a number (the value itself, a time, or the place of its text) in
 // typed arrays, some 11 bytes a cell, and texts joined in a text table. Shared strings stay in
 // the workbook's table; a cell keeps only their place.
+import { float64, GrowingArray, uint16, uint32, uint8 } from "./growing-array";
 import { CellError, type CellValue } from "./import-cells";
 import { TextTable } from "./text-table";
 
@@ -22,43 +23,13 @@ export const CELL_KIND = {
 
 export type CellKind = (typeof CELL_KIND)[keyof typeof CELL_KIND];
 
-/** A typed array that grows by half again whenever it is full. */
-class Growing<T extends Uint8Array | Uint16Array | Uint32Array | Float64Array> {
-  length = 0;
-
-  private items: T;
-
-  constructor(private readonly make: (length: number) => T) {
-    this.items = make(1024);
-  }
-
-  push(value: number): void {
-    if (this.length === this.items.length) {
-      const grown = this.make(Math.ceil(this.items.length * 1.5));
-      grown.set(this.items);
-      this.items = grown;
-    }
-    this.items[this.length] = value;
-    this.length += 1;
-  }
-
-  at(index: number): number {
-    return this.items[index];
-  }
-}
-
-const uint8 = (length: number) => new Uint8Array(length);
-const uint16 = (length: number) => new Uint16Array(length);
-const uint32 = (length: number) => new Uint32Array(length);
-const float64 = (length: number) => new Float64Array(length);
-
 export class SheetStore {
-  private readonly rowNumbers = new Growing(uint32);
+  private readonly rowNumbers = new GrowingArray(uint32);
   /** Where each kept row's cells start. */
-  private readonly rowStarts = new Growing(uint32);
-  private readonly columns = new Growing(uint16);
-  private readonly kinds = new Growing(uint8);
-  private readonly numbers = new Growing(float64);
+  private readonly rowStarts = new GrowingArray(uint32);
+  private readonly columns = new GrowingArray(uint16);
+  private readonly kinds = new GrowingArray(uint8);
+  private readonly numbers = new GrowingArray(float64);
   private readonly texts = new TextTable();
   private openRow = 0;
 

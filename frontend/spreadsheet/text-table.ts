@@ -2,6 +2,7 @@
 // where each text ends in its string in a typed array. A workbook's shared strings can number
 // tens of millions: kept as strings of their own, short ones took some 160 bytes each (measured),
 // here 4 bytes more than their characters.
+import { GrowingArray, uint32 } from "./growing-array";
 
 const CHUNK_LENGTH = 1 << 20;
 
@@ -12,35 +13,28 @@ export class TextTable {
   private pending: string[] = [];
   private pendingLength = 0;
   /** Where each text ends in its chunk; it starts where the one before it ends, or at 0. */
-  private ends = new Uint32Array(4096);
-  private count = 0;
+  private readonly ends = new GrowingArray(uint32);
 
   get length(): number {
-    return this.count;
+    return this.ends.length;
   }
 
   push(text: string): void {
     if (this.pendingLength + text.length > CHUNK_LENGTH) this.seal();
-    if (this.count === this.ends.length) {
-      const grown = new Uint32Array(Math.ceil(this.ends.length * 1.5));
-      grown.set(this.ends);
-      this.ends = grown;
-    }
-    if (this.pending.length === 0) this.firsts.push(this.count);
+    if (this.pending.length === 0) this.firsts.push(this.ends.length);
     this.pending.push(text);
     this.pendingLength += text.length;
-    this.ends[this.count] = this.pendingLength;
-    this.count += 1;
+    this.ends.push(this.pendingLength);
   }
 
   /** The text at `index`, or undefined past the end. */
   get(index: number): string | undefined {
-    if (!(index >= 0 && index < this.count)) return undefined;
+    if (!(index >= 0 && index < this.ends.length)) return undefined;
     const at = Math.floor(index);
     this.seal();
     const chunk = this.chunkOf(at);
-    const start = at === this.firsts[chunk] ? 0 : this.ends[at - 1];
-    return this.chunks[chunk].slice(start, this.ends[at]);
+    const start = at === this.firsts[chunk] ? 0 : this.ends.at(at - 1);
+    return this.chunks[chunk].slice(start, this.ends.at(at));
   }
 
   /** The chunk that holds the text at `index`: the last one whose first text is not after it. */
