@@ -5,7 +5,7 @@
 // breaks one of these is named in the refusal: its account, its kind, its name and its id.
 import { MAX_TEXT_LENGTH } from "@/storage/text-length";
 import { toSeconds } from "@/transactions/ledger-statements";
-import type { BackupAccount, BackupDocument } from "./backup-document";
+import type { BackupAccount, BackupDocument } from "./backup-schema";
 import { groupBy } from "./group-by";
 
 type BackupCategory = BackupAccount["categories"][number];

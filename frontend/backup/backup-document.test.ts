@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { documentOf, validateBackup } from "./backup-document";
+import { documentOf } from "./backup-document";
+import { validateBackup } from "./backup-schema";
 
 const transaction = {
   id: "tx1",

@@ -10,11 +10,8 @@ import {
   writeAtomically,
 } from "@/storage";
 import { readBackupContent } from "./backup-content";
-import {
-  documentOf,
-  restorableBackup,
-  type BackupDocument,
-} from "./backup-document";
+import { documentOf, restorableBackup } from "./backup-document";
+import type { BackupDocument } from "./backup-schema";
 import {
   createBackup,
   downloadBackup,

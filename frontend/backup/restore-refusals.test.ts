@@ -29,7 +29,7 @@ import {
 import { addTransaction } from "@/transactions/ledger";
 import { formValues } from "@/transactions/testing/ledger-fixture";
 import { splitIntoParts } from "./backup-content";
-import type { BackupAccount, BackupDocument } from "./backup-document";
+import type { BackupAccount, BackupDocument } from "./backup-schema";
 import { backUp, restore } from "./backup-operations";
 import { everyRow } from "./testing/every-row";
 import {

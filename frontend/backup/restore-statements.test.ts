@@ -18,11 +18,8 @@ import {
   describeWithSqlService,
   type SqlService,
 } from "@/storage/testing/sql-service";
-import {
-  documentOf,
-  validateBackup,
-  type BackupDocument,
-} from "./backup-document";
+import { documentOf } from "./backup-document";
+import { validateBackup, type BackupDocument } from "./backup-schema";
 import {
   insertStatement,
   maxBoundValues,

@@ -16,7 +16,7 @@ import {
   widgets,
 } from "@/storage";
 import type { SqlStatement } from "@/storage";
-import type { BackupDocument } from "./backup-document";
+import type { BackupDocument } from "./backup-schema";
 
 export const maxBoundValues = 32766;
 

@@ -6,7 +6,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { IMPORT_BOUNDS } from "./import-bounds";
 import { startWorkbookSession, type ClosableSession } from "./import-client";
-import { ReadRefusal, type ReadOutcome } from "./read-refusal";
+import { ReadRefusal, type ReadOutcome } from "./workbook-reader/read-refusal";
 
 /** The first element of the cache keys of the chosen file's workbook. */
 export const WORKBOOK_KEY = "import-workbook";

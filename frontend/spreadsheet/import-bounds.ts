@@ -1,4 +1,4 @@
-import type { ReadBounds } from "./workbook-reader";
+import type { ReadBounds } from "./workbook-reader/workbook-reader";
 
 /**
  * What a workbook may hold to be imported; the README states them. A file is refused before its

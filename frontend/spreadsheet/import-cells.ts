@@ -1,3 +1,6 @@
+import type { CellValue } from "./workbook-reader/cell-value";
+import type { HeaderCell } from "./workbook-reader/workbook-reader";
+
 /** One header cell offered in the column mapping. */
 export interface ColumnOption {
   /** Its address in A1 notation, such as "B1". */
@@ -8,20 +11,14 @@ export interface ColumnOption {
   column: number;
 }
 
-/**
- * A cell that holds no usable value: an error value, such as #DIV/0!, or a formula that the file
- * holds without its result (code "").
- */
-export class CellError {
-  constructor(readonly code: string) {}
+/** A column number as its letters: 1 is "A", 28 is "AB". */
+function columnName(column: number): string {
+  let name = "";
+  for (let rest = column; rest > 0; rest = Math.floor((rest - 1) / 26)) {
+    name = String.fromCharCode(65 + ((rest - 1) % 26)) + name;
+  }
+  return name;
 }
-
-/**
- * A cell's value as the workbook reader gives it: null when empty; a number; a text (a shared or
- * inline string, rich text as its plain text); a logical value; an instant for a number in a date
- * format or a date cell. A formula gives its cached result, typed alike.
- */
-export type CellValue = string | number | boolean | Date | CellError | null;
 
 /**
  * The text a cell shows, for headers and category names: a text as it is, a number in its
@@ -52,4 +49,13 @@ export function cellText(value: CellValue): string | undefined {
 export function categoryText(value: CellValue): string | undefined {
   if (value === "" || value === 0 || value === false) return undefined;
   return cellText(value) || undefined;
+}
+
+/** The header cells as the mapping offers them: each with its address in row 1 and its text. */
+export function columnOptions(header: readonly HeaderCell[]): ColumnOption[] {
+  return header.map(({ column, value }) => ({
+    address: `${columnName(column)}1`,
+    value: cellText(value) ?? "",
+    column,
+  }));
 }

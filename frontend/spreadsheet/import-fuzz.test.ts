@@ -10,9 +10,10 @@ import {
 import { columnMappingSchema } from "./import-mapping";
 import { IMPORT_BOUNDS } from "./import-bounds";
 import { buildReview } from "./import-review";
-import { importStatements, prepareRows } from "./import-write";
-import { readOutcome } from "./read-refusal";
-import { WorkbookReader } from "./workbook-reader";
+import { prepareRows } from "./import-ledger";
+import { importStatements } from "./import-write";
+import { readOutcome } from "./workbook-reader/read-refusal";
+import { WorkbookReader } from "./workbook-reader/workbook-reader";
 
 // Mutated workbooks through the whole import: reading, the header cells, the review and the
 // write. A file that cannot be read is refused as a whole; one that can is imported exactly as

@@ -7,15 +7,19 @@ import {
   type ExportedTransaction,
 } from "./export-workbook";
 import type { KnownCategory } from "./import-categories";
+import { columnOptions } from "./import-cells";
 import {
   columnMappingSchema,
   type ColumnMapping,
   type ColumnMappingInput,
 } from "./import-mapping";
 import { buildReview, REVIEW_REFUSALS } from "./import-review";
-import { prepareRows } from "./import-write";
-import { sheetXml, workbookArchive } from "./testing/workbook-archive";
-import { WorkbookReader } from "./workbook-reader";
+import { prepareRows } from "./import-ledger";
+import {
+  sheetXml,
+  workbookArchive,
+} from "./workbook-reader/testing/workbook-archive";
+import { WorkbookReader } from "./workbook-reader/workbook-reader";
 
 const counter = () => {
   let next = 0;
@@ -116,7 +120,8 @@ describe("building the review", () => {
       sheet.getCell("E1").value = true;
       sheet.getCell("F1").value = { formula: "1+1", result: 2 };
     });
-    expect((await workbook.sheet("Data"))?.header).toEqual([
+    const sheet = await workbook.sheet("Data");
+    expect(columnOptions(sheet?.header ?? [])).toEqual([
       { address: "A1", value: "Title", column: 1 },
       { address: "C1", value: "2024", column: 3 },
       { address: "D1", value: "Amount", column: 4 },

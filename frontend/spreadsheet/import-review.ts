@@ -1,5 +1,6 @@
 import { MAX_TEXT_LENGTH } from "@/storage/text-length";
-import { categoryText, type CellValue } from "./import-cells";
+import { categoryText } from "./import-cells";
+import type { CellValue } from "./workbook-reader/cell-value";
 import {
   CategoryResolver,
   type KnownCategory,
@@ -13,9 +14,9 @@ import {
   type MappingField,
 } from "./import-mapping";
 import { importRowSchema, type ImportRow } from "./import-row";
-import { prepareRows } from "./import-write";
-import { ReadRefusal, refusalOf } from "./read-refusal";
-import type { Sheet } from "./workbook-reader";
+import { prepareRows } from "./import-ledger";
+import { ReadRefusal, refusalOf } from "./workbook-reader/read-refusal";
+import type { Sheet } from "./workbook-reader/workbook-reader";
 
 /** What one submitted mapping found, shown by the review and written by the import. */
 export interface ImportReview {

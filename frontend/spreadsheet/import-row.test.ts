@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { parseIsoDate, toInstant } from "./import-date";
+import { toInstant } from "./import-date";
+import { parseIsoDate } from "./workbook-reader/iso-date";
 import { importRowSchema } from "./import-row";
 
 const valid = {

@@ -5,12 +5,19 @@ import { createRecordId } from "@/storage/record-id";
 import type { SqlStatement } from "@/storage/sql-client";
 import { IMPORT_BOUNDS } from "./import-bounds";
 import type { KnownCategory } from "./import-categories";
-import type { ColumnOption } from "./import-cells";
+import { columnOptions, type ColumnOption } from "./import-cells";
 import type { ColumnMapping } from "./import-mapping";
 import { buildReview, type ImportReview } from "./import-review";
 import { importStatements } from "./import-write";
-import { ReadRefusal, readOutcome, type ReadOutcome } from "./read-refusal";
-import { WorkbookReader, type ReadBounds } from "./workbook-reader";
+import {
+  ReadRefusal,
+  readOutcome,
+  type ReadOutcome,
+} from "./workbook-reader/read-refusal";
+import {
+  WorkbookReader,
+  type ReadBounds,
+} from "./workbook-reader/workbook-reader";
 
 /** What the review dialog shows of a review. */
 export interface ReviewSummary {
@@ -55,9 +62,10 @@ export class ImportSession implements WorkbookSession {
   }
 
   header(sheetName: string): Promise<ReadOutcome<ColumnOption[]>> {
-    return readOutcome(
-      async () => (await this.workbook().sheet(sheetName))?.header ?? [],
-    );
+    return readOutcome(async () => {
+      const sheet = await this.workbook().sheet(sheetName);
+      return sheet ? columnOptions(sheet.header) : [];
+    });
   }
 
   async review(

@@ -5,8 +5,11 @@ import JSZip from "jszip";
 import { expect, it, vi } from "vitest";
 import { appHarness } from "@/shell/testing/app-harness";
 import { describeWithSqlService } from "@/storage/testing/sql-service";
-import { sheetXml, workbookArchive } from "./testing/workbook-archive";
-import type { TestZipEntry } from "./testing/zip-writer";
+import {
+  sheetXml,
+  workbookArchive,
+} from "./workbook-reader/testing/workbook-archive";
+import type { TestZipEntry } from "./workbook-reader/testing/zip-writer";
 
 // The workbook is read in this process, as the window's worker reads it; every read of a chosen
 // file's workbook is counted.

@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it } from "vitest";
 import type { ImportReview } from "./import-review";
 import type { ImportRow } from "./import-row";
-import { importStatements, prepareRows } from "./import-write";
+import { prepareRows } from "./import-ledger";
+import { importStatements } from "./import-write";
 
 const counter = () => {
   let next = 0;

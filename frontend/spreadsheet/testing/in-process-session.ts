@@ -2,7 +2,7 @@
 // window. Every request and answer is cloned as a message between page and worker would be.
 import type { ClosableSession } from "../import-client";
 import { ImportSession } from "../import-session";
-import type { ReadBounds } from "../workbook-reader";
+import type { ReadBounds } from "../workbook-reader/workbook-reader";
 
 export function inProcessSession(bounds?: ReadBounds): ClosableSession {
   const session = new ImportSession(bounds);

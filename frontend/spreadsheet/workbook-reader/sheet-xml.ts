@@ -1,6 +1,6 @@
 // The rows and cells of one worksheet part, read as its XML streams by: each row and each cell
 // with a value is handed on as it ends, the value typed as the import reads it.
-import { parseIsoDate } from "./import-date";
+import { parseIsoDate } from "./iso-date";
 import { appendKept } from "./kept-text";
 import { ReadRefusal } from "./read-refusal";
 import { CELL_KIND, type CellKind } from "./sheet-store";

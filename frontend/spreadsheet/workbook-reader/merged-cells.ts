@@ -1,6 +1,6 @@
 // Merged ranges as the import reads them: every cell of a range reads as the range's first (top
 // left) cell, and a row that holds any cell of a range other than the first holds a value.
-import type { CellValue } from "./import-cells";
+import type { CellValue } from "./cell-value";
 import type { CellRange } from "./sheet-xml";
 
 /** The cells of a row, by column. */

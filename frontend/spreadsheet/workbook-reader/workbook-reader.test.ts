@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { CellError, type CellValue } from "./import-cells";
+import { CellError, type CellValue } from "./cell-value";
 import { readOutcome, ReadRefusal } from "./read-refusal";
 import {
   sheetXml,
@@ -383,9 +383,9 @@ describe("rows, the last row and merged ranges", () => {
     );
     expect(sheet?.lastRow).toBe(8);
     expect(sheet?.header).toEqual([
-      { address: "A1", value: "Title", column: 1 },
-      { address: "B1", value: "Title", column: 2 },
-      { address: "C1", value: "Amount", column: 3 },
+      { column: 1, value: "Title" },
+      { column: 2, value: "Title" },
+      { column: 3, value: "Amount" },
     ]);
     expect(read).toEqual([
       [1, "Title", "Title", "Amount"],

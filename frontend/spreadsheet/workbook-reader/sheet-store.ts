@@ -3,7 +3,7 @@
 // typed arrays, some 11 bytes a cell, and texts joined in a text table. Shared strings stay in
 // the workbook's table; a cell keeps only their place.
 import { float64, GrowingArray, uint16, uint32, uint8 } from "./growing-array";
-import { CellError, type CellValue } from "./import-cells";
+import { CellError, type CellValue } from "./cell-value";
 import { TextTable } from "./text-table";
 
 /** The kinds of cell values, as a cell keeps them. */

@@ -2,7 +2,7 @@
 // first, then, for a chosen sheet, that sheet's part with the shared strings and the cell
 // formats. Every part is inflated as it is read, within the bounds, and no other part (themes,
 // pictures, drawings, the other sheets) is ever inflated.
-import { cellText, type CellValue, type ColumnOption } from "./import-cells";
+import type { CellValue } from "./cell-value";
 import { MergedCells } from "./merged-cells";
 import { ReadRefusal } from "./read-refusal";
 import { SheetStore } from "./sheet-store";
@@ -48,20 +48,18 @@ const folderOf = (part: string) => part.slice(0, part.lastIndexOf("/") + 1);
 const relationshipsOf = (part: string) =>
   `${folderOf(part)}_rels/${part.slice(part.lastIndexOf("/") + 1)}.rels`;
 
-/** A column number as its letters: 1 is "A", 28 is "AB". */
-function columnName(column: number): string {
-  let name = "";
-  for (let rest = column; rest > 0; rest = Math.floor((rest - 1) / 26)) {
-    name = String.fromCharCode(65 + ((rest - 1) % 26)) + name;
-  }
-  return name;
+/** A cell of a sheet's first row that holds a value. */
+export interface HeaderCell {
+  /** Its column number, 1 for column A. */
+  column: number;
+  value: CellValue;
 }
 
 /** Row 1's cells that hold a value, in column order, each cell of a merged range as its first. */
-function headerOptions(
+function headerCells(
   cells: [number, CellValue][],
   merges: readonly CellRange[],
-): ColumnOption[] {
+): HeaderCell[] {
   const values = new Map(cells);
   const written = new Map(cells);
   let covered = 0;
@@ -77,11 +75,7 @@ function headerOptions(
   }
   return [...values]
     .sort(([a], [b]) => a - b)
-    .map(([column, value]) => ({
-      address: `${columnName(column)}1`,
-      value: cellText(value) ?? "",
-      column,
-    }));
+    .map(([column, value]) => ({ column, value }));
 }
 
 /** One worksheet, read once through when it is chosen, with the cells that hold a value. */
@@ -90,7 +84,7 @@ export class Sheet {
     /** The number of its last row as the file records it, rows of merged ranges included. */
     readonly lastRow: number,
     /** The cells of row 1 that hold a value. */
-    readonly header: ColumnOption[],
+    readonly header: HeaderCell[],
     private readonly merges: readonly CellRange[],
     private readonly store: SheetStore,
   ) {}
@@ -225,11 +219,11 @@ export class WorkbookReader {
       },
     });
     const firstRow = store.rowCount > 0 && store.rowNumber(0) === 1;
-    const options = headerOptions(firstRow ? store.cells(0) : [], merges);
-    if (options.length > this.bounds.headerCells) {
+    const header = headerCells(firstRow ? store.cells(0) : [], merges);
+    if (header.length > this.bounds.headerCells) {
       throw ReadRefusal.tooManyHeaderCells(this.bounds.headerCells);
     }
-    return new Sheet(lastRow, options, merges, store);
+    return new Sheet(lastRow, header, merges, store);
   }
 
   private text(part: string): AsyncIterable<string> {
