@@ -26,6 +26,9 @@ function valueOf<T>(outcome: ReadOutcome<T>): T {
   return outcome.value;
 }
 
+/** What the tab says of a sheet that offers no column to map. */
+const NO_COLUMN_NAMES = "The sheet's first row holds no column names.";
+
 /** What a failed read says: its refusal, or else that the file is no workbook. */
 const readProblem = (failure: Error) =>
   failure instanceof ReadRefusal
@@ -96,6 +99,11 @@ export function useChosenWorkbook(sheetName: string | undefined) {
 
   const readingWorkbook = workbook.fetchStatus === "fetching";
   const readingSheet = header.fetchStatus === "fetching";
+  const sheetProblem = () => {
+    if (!sheetListed || readingSheet) return undefined;
+    if (header.error) return readProblem(header.error);
+    return header.data?.length === 0 ? NO_COLUMN_NAMES : undefined;
+  };
   return {
     /** The chosen file's session, once its bytes are read. */
     session: file?.session,
@@ -112,10 +120,7 @@ export function useChosenWorkbook(sheetName: string | undefined) {
         ? readProblem(workbook.error)
         : undefined),
     /** Why the chosen sheet cannot be imported, once that is known. */
-    sheetProblem:
-      sheetListed && header.error && !readingSheet
-        ? readProblem(header.error)
-        : undefined,
+    sheetProblem: sheetProblem(),
     choose,
     /** Forgets the chosen file. */
     clear: () => replace(),

@@ -420,18 +420,31 @@ describeWithSqlService("the import tab", () => {
     await screen.findByText("Column Mapping");
   });
 
-  it("says of a sheet whose rows go past row 500,000 that it is too large, and offers no mapping", async () => {
+  it("offers the mapping of a few rows whose sheet reaches the format's last row with empty rows and a merged range", async () => {
     await seed();
     await pickArchive(
-      sheetXml(`${TITLE_ROW}<row r="500001"><c r="A500001"><v>1</v></c></row>`),
+      sheetXml(
+        `${TITLE_ROW}<row r="2"><c r="A2"><v>1</v></c></row><row r="1048576" ht="20" customHeight="1"/>`,
+        '<mergeCells><mergeCell ref="B2:B1048576"/></mergeCells>',
+      ),
     );
+    await screen.findByText("Column Mapping");
+  });
+
+  it("says of a sheet of more than 500,000 rows with a value that it is too large, and offers no mapping", async () => {
+    await seed();
+    const rows = Array.from(
+      { length: 500_001 },
+      (_, index) => `<row r="${index + 2}"><c><v>1</v></c></row>`,
+    );
+    await pickArchive(sheetXml(TITLE_ROW + rows.join("")));
     await screen.findByText(
       "The sheet is too large to import (more than 500,000 rows).",
     );
     expect(screen.queryByText("Column Mapping")).toBeNull();
   });
 
-  it("offers no mapping for a sheet without headers", async () => {
+  it("says of a sheet without headers that it holds no column names, and offers no mapping", async () => {
     await seed();
     await app.render("/settings");
     await user.click(await screen.findByRole("tab", { name: "Import" }));
@@ -445,6 +458,7 @@ describeWithSqlService("the import tab", () => {
     );
     await choose("Sheet", "Empty");
     expect(combobox("Sheet").textContent).toBe("Empty");
+    await screen.findByText("The sheet's first row holds no column names.");
     expect(screen.queryByText("Column Mapping")).toBeNull();
   });
 });

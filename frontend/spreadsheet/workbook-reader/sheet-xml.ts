@@ -1,10 +1,11 @@
 // The rows and cells of one worksheet part, read as its XML streams by: each row and each cell
 // with a value is handed on as it ends, the value typed as the import reads it.
 import { parseIsoDate } from "./iso-date";
-import { appendKept } from "./kept-text";
+import { appendKept, appendWritten, decodeKept } from "./kept-text";
 import { ReadRefusal } from "./read-refusal";
 import { CELL_KIND, type CellKind } from "./sheet-store";
 import type { TextTable } from "./text-table";
+import { decodeEscapes } from "./text-escapes";
 import { scanXml } from "./xml-scanner";
 
 /** How the workbook says to read its cells. */
@@ -32,8 +33,9 @@ export interface SheetVisitor {
   merge(range: CellRange): void;
 }
 
-/** The last column of the format, XFD. */
+/** The last column of the format, XFD, and its last row. */
 const MAX_COLUMN = 16_384;
+const MAX_ROW = 1_048_576;
 
 const DECIMAL = /^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$/;
 
@@ -83,7 +85,9 @@ interface OpenCell {
   column: number;
   type: string;
   style: number;
+  /** The text of its `<v>`, as written. */
   value: string | undefined;
+  /** The text of its inline string, each run's escapes decoded. */
   inline: string | undefined;
   formula: boolean;
 }
@@ -108,8 +112,9 @@ function addCell(
   }
   switch (cell.type) {
     case "inlineStr":
+      return add(CELL_KIND.text, 0, cell.inline ?? decodeKept(text));
     case "str":
-      return add(CELL_KIND.text, 0, text);
+      return add(CELL_KIND.text, 0, decodeKept(text));
     case "s": {
       const index = number(text);
       if (index >= 0 && index < context.sharedStrings.length) {
@@ -120,11 +125,11 @@ function addCell(
     case "b":
       return add(CELL_KIND.logical, number(text) !== 0 ? 1 : 0);
     case "e":
-      return add(CELL_KIND.error, 0, text);
+      return add(CELL_KIND.error, 0, appendKept("", text));
     case "d": {
       const instant = parseIsoDate(text.trim());
       if (instant) add(CELL_KIND.date, instant.getTime());
-      else add(CELL_KIND.error, 0, text);
+      else add(CELL_KIND.error, 0, appendKept("", text));
       return;
     }
   }
@@ -136,25 +141,21 @@ function addCell(
 
 /**
  * Reads a worksheet part, handing its rows and cells to the visitor. Refuses a sheet whose rows
- * go past `maxRows` as soon as one does, and one whose rows or columns are out of order or out
- * of the format's range.
+ * or columns are out of order or out of the format's range.
  */
 export async function scanSheet(
   pieces: AsyncIterable<string>,
   context: SheetContext,
-  maxRows: number,
   visitor: SheetVisitor,
 ): Promise<void> {
   let rowNumber = 0;
   let lastColumn = 0;
   let inRow = false;
   let cell: OpenCell | undefined;
-  let reading: "value" | "inline" | undefined;
+  let readingValue = false;
+  /** The text of the inline string's run being read, as written; undefined outside one. */
+  let run: string | undefined;
   let phonetic = 0;
-
-  const checkRow = (row: number) => {
-    if (row > maxRows) throw ReadRefusal.tooManyRows(maxRows);
-  };
 
   await scanXml(pieces, {
     open(name, attributes) {
@@ -162,10 +163,13 @@ export async function scanSheet(
         case "row": {
           const reference = attributes.get("r");
           const number = reference ? Number(reference) : rowNumber + 1;
-          if (!Number.isInteger(number) || number <= rowNumber) {
+          if (
+            !Number.isInteger(number) ||
+            number <= rowNumber ||
+            number > MAX_ROW
+          ) {
             throw ReadRefusal.notWorkbook();
           }
-          checkRow(number);
           rowNumber = number;
           inRow = true;
           lastColumn = 0;
@@ -192,7 +196,7 @@ export async function scanSheet(
         case "v":
           if (cell) {
             cell.value = "";
-            reading = "value";
+            readingValue = true;
           }
           return;
         case "f":
@@ -202,17 +206,16 @@ export async function scanSheet(
           if (cell) cell.inline = "";
           return;
         case "t":
-          if (cell?.inline !== undefined) reading = "inline";
+          if (cell?.inline !== undefined && phonetic === 0) run = "";
           return;
         case "rPh":
           phonetic += 1;
           return;
         case "mergeCell": {
           const range = parseRange(attributes.get("ref") ?? "");
-          if (!range || range.right > MAX_COLUMN) {
+          if (!range || range.right > MAX_COLUMN || range.bottom > MAX_ROW) {
             throw ReadRefusal.notWorkbook();
           }
-          checkRow(range.bottom);
           visitor.merge(range);
           return;
         }
@@ -221,8 +224,13 @@ export async function scanSheet(
     close(name) {
       switch (name) {
         case "v":
+          readingValue = false;
+          return;
         case "t":
-          reading = undefined;
+          if (cell?.inline !== undefined && run !== undefined) {
+            cell.inline = appendKept(cell.inline, decodeEscapes(run));
+          }
+          run = undefined;
           return;
         case "rPh":
           phonetic -= 1;
@@ -237,11 +245,9 @@ export async function scanSheet(
       }
     },
     text(piece) {
-      if (!cell || phonetic > 0) return;
-      if (reading === "value") cell.value = appendKept(cell.value ?? "", piece);
-      else if (reading === "inline") {
-        cell.inline = appendKept(cell.inline ?? "", piece);
-      }
+      if (!cell) return;
+      if (readingValue) cell.value = appendWritten(cell.value ?? "", piece);
+      else if (run !== undefined) run = appendWritten(run, piece);
     },
   });
 }

@@ -1,9 +1,10 @@
 // The small parts of a workbook that say how to read its sheets: the list of sheets, the
 // relationships that name their parts, the cell formats that show dates and the shared strings.
 import { isDateFormat } from "./date-formats";
-import { appendKept } from "./kept-text";
+import { appendKept, appendWritten } from "./kept-text";
 import { ReadRefusal } from "./read-refusal";
 import { TextTable } from "./text-table";
+import { decodeEscapes } from "./text-escapes";
 import { scanXml } from "./xml-scanner";
 
 type Pieces = AsyncIterable<string>;
@@ -118,8 +119,8 @@ export async function readDateStyles(pieces: Pieces): Promise<boolean[]> {
 
 /**
  * The plain text of each item of xl/sharedStrings.xml: its text, or its rich-text runs joined,
- * without the phonetic guides of East Asian text. Refuses the part as soon as it holds more than
- * `maxTexts` items.
+ * each with its escapes decoded, without the phonetic guides of East Asian text. Refuses the part
+ * as soon as it holds more than `maxTexts` items.
  */
 export async function readSharedStrings(
   pieces: Pieces,
@@ -127,17 +128,20 @@ export async function readSharedStrings(
 ): Promise<TextTable> {
   const strings = new TextTable();
   let text = "";
-  let inText = false;
+  /** The text of the run being read, as written; undefined outside a run of the item's text. */
+  let run: string | undefined;
   let phonetic = 0;
   await scanXml(pieces, {
     open(name) {
       if (name === "si") text = "";
-      else if (name === "t") inText = true;
+      else if (name === "t" && phonetic === 0) run = "";
       else if (name === "rPh") phonetic += 1;
     },
     close(name) {
-      if (name === "t") inText = false;
-      else if (name === "rPh") phonetic -= 1;
+      if (name === "t" && run !== undefined) {
+        text = appendKept(text, decodeEscapes(run));
+        run = undefined;
+      } else if (name === "rPh") phonetic -= 1;
       else if (name === "si") {
         if (strings.length === maxTexts) {
           throw ReadRefusal.tooManyTexts(maxTexts);
@@ -146,7 +150,7 @@ export async function readSharedStrings(
       }
     },
     text(piece) {
-      if (inText && phonetic === 0) text = appendKept(text, piece);
+      if (run !== undefined) run = appendWritten(run, piece);
     },
   });
   return strings;

@@ -9,8 +9,8 @@ import {
 import { zipArchive, type TestZipEntry } from "./testing/zip-writer";
 import { WorkbookReader, type ReadBounds } from "./workbook-reader";
 
-// Small bounds stand in for the real ones: a part may unpack to 10 kB, a sheet reach row 5, a
-// workbook hold 3 shared strings and a sheet's first row 4 cells.
+// Small bounds stand in for the real ones: a part may unpack to 10 kB, a sheet hold 5 rows with a
+// value, a workbook hold 3 shared strings and a sheet's first row 4 cells.
 const BOUNDS: ReadBounds = {
   fileBytes: 20_000,
   partBytes: 10_000,
@@ -202,14 +202,49 @@ describe("a hostile or broken file", () => {
       TOO_MANY_ROWS,
     ],
     [
-      "a merged range that reaches past row 5",
+      "a sheet of 5 rows whose empty last row is the format's last",
       withSheet({
         content: sheetXml(
-          rows(2),
-          '<mergeCells><mergeCell ref="A2:A6"/></mergeCells>',
+          `${rows(5)}<row r="1048576" ht="20" customHeight="1"/>`,
+        ),
+      }),
+      1_048_576,
+    ],
+    [
+      "a sheet of 6 rows with a value, far apart",
+      withSheet({
+        content: sheetXml(
+          [1, 10, 1000, 100_000, 500_000, 1_000_000]
+            .map((row) => `<row r="${row}"><c r="A${row}"><v>1</v></c></row>`)
+            .join(""),
         ),
       }),
       TOO_MANY_ROWS,
+    ],
+    [
+      "a sheet of 2 rows with a merged range down to the format's last row",
+      withSheet({
+        content: sheetXml(
+          rows(2),
+          '<mergeCells><mergeCell ref="D2:D1048576"/></mergeCells>',
+        ),
+      }),
+      1_048_576,
+    ],
+    [
+      "a row past the format's last row",
+      withSheet({ content: sheetXml('<row r="1048577"/>') }),
+      NOT_WORKBOOK,
+    ],
+    [
+      "a merged range past the format's last row",
+      withSheet({
+        content: sheetXml(
+          rows(2),
+          '<mergeCells><mergeCell ref="A2:A1048577"/></mergeCells>',
+        ),
+      }),
+      NOT_WORKBOOK,
     ],
     ["a first row of 4 cells", wideHeader(4), 1],
     ["a first row of 5 cells", wideHeader(5), TOO_MANY_HEADER_CELLS],
@@ -258,8 +293,12 @@ describe("a hostile or broken file", () => {
 });
 
 /** Every row of the sheet that holds a value, with the cells of `columns`. */
-async function rowsOf(bytes: Uint8Array<ArrayBuffer>, columns: number[]) {
-  const reader = await WorkbookReader.open(bytes, { ...BOUNDS, rows: 10 });
+async function rowsOf(
+  bytes: Uint8Array<ArrayBuffer>,
+  columns: number[],
+  bounds: ReadBounds = { ...BOUNDS, rows: 10 },
+) {
+  const reader = await WorkbookReader.open(bytes, bounds);
   const sheet = await reader.sheet("Data");
   const read: [number, ...CellValue[]][] = [];
   sheet?.eachRow(columns, (number, cell) =>
@@ -364,8 +403,149 @@ describe("cell values", () => {
   });
 });
 
+describe("texts as their writers escape them", () => {
+  const roomy = { ...BOUNDS, partBytes: 100_000, texts: 10 };
+  const STRINGS = [
+    "<t>Refund_x000D_\nref 123</t>",
+    "<t>_x005F_x000D_ is how a text writes _x000D_</t>",
+    "<r><t>Re</t></r><r><t>fund_x000d_</t></r><rPh><t>_x0041_</t></rPh>",
+    "<r><t>_x00</t></r><r><t>0D_</t></r>",
+    "<t>a\r\nb\rc_x000D_d&#13;e</t>",
+    "<t>a_x001B_b_x0000_c_xD800_d_xD83D__xDE00_</t>",
+  ];
+  const sharedStrings = `<sst>${STRINGS.map((item) => `<si>${item}</si>`).join("")}</sst>`;
+
+  it.each<[string, string, CellValue]>([
+    [
+      "a shared string's line break as Excel writes it",
+      '<c t="s"><v>0</v></c>',
+      "Refund\r\nref 123",
+    ],
+    [
+      "an escaped underscore",
+      '<c t="s"><v>1</v></c>',
+      "_x000D_ is how a text writes \r",
+    ],
+    [
+      "rich-text runs, each decoded, without the phonetic guide",
+      '<c t="s"><v>2</v></c>',
+      "Refund\r",
+    ],
+    [
+      "an escape cut between two runs, as two texts",
+      '<c t="s"><v>3</v></c>',
+      "_x000D_",
+    ],
+    [
+      "line ends as XML gives them, and carriage returns written as such",
+      '<c t="s"><v>4</v></c>',
+      "a\nb\nc\rd\re",
+    ],
+    [
+      "control characters, and what no text may hold replaced",
+      '<c t="s"><v>5</v></c>',
+      "a\u001bb\uFFFDc\uFFFDd😀",
+    ],
+    [
+      "an inline string in runs",
+      '<c t="inlineStr"><is><r><t>Refund_x000D_</t></r><r><t>\nref</t></r></is></c>',
+      "Refund\r\nref",
+    ],
+    [
+      "a formula's text",
+      '<c t="str"><f>A1</f><v>Refund_x000D_\r\nref</v></c>',
+      "Refund\r\nref",
+    ],
+    [
+      "an error value as written",
+      '<c t="e"><v>#N/A_x000D_</v></c>',
+      new CellError("#N/A_x000D_"),
+    ],
+  ])("%s", async (_, cell, expected) => {
+    const { read } = await rowsOf(
+      workbookArchive({
+        sheets: [["Data", sheetXml(`<row r="1">${cell}</row>`)]],
+        sharedStrings,
+      }),
+      [1],
+      roomy,
+    );
+    expect(read).toEqual([[1, expected]]);
+  });
+
+  it("keeps a sheet's name as the workbook lists it", async () => {
+    const reader = await WorkbookReader.open(
+      workbookArchive({ sheets: [["Q_x0031_", sheetXml("")]] }),
+      BOUNDS,
+    );
+    expect(reader.sheetNames).toEqual(["Q_x0031_"]);
+  });
+
+  it.each([
+    ["as long as a text may be", 10_000],
+    ["one character longer", 10_001],
+  ])(
+    "reads a text of escapes whole when it decodes to a text %s",
+    async (_, length) => {
+      const { read } = await rowsOf(
+        workbookArchive({
+          sheets: [
+            [
+              "Data",
+              sheetXml(
+                `<row r="1"><c t="inlineStr"><is><t>${"_x000D_".repeat(length)}</t></is></c></row>`,
+              ),
+            ],
+          ],
+        }),
+        [1],
+        roomy,
+      );
+      expect(read).toEqual([[1, "\r".repeat(length)]]);
+    },
+  );
+});
+
+describe("part names in another letter case", () => {
+  const entries = workbookEntries({
+    sheets: [
+      [
+        "Data",
+        sheetXml(
+          '<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" s="1"><v>45366</v></c></row>',
+        ),
+      ],
+    ],
+    sharedStrings: "<sst><si><t>Tea</t></si></sst>",
+    styles:
+      '<styleSheet><cellXfs><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs></styleSheet>',
+  });
+
+  it.each<[string, (name: string) => string]>([
+    ["the shared strings", (name) => name.replace("shared", "Shared")],
+    ["the styles", (name) => name.replace("styles", "Styles")],
+    [
+      "the sheet",
+      (name) => name.replace("worksheets/sheet", "Worksheets/Sheet"),
+    ],
+    [
+      "the workbook's relationships",
+      (name) => name.replace("_rels/workbook", "_rels/Workbook"),
+    ],
+    ["every part", (name) => name.toUpperCase()],
+  ])("finds %s", async (_, rename) => {
+    const { read } = await rowsOf(
+      zipArchive(
+        entries.map((entry) => ({ ...entry, name: rename(entry.name) })),
+      ),
+      [1, 2],
+    );
+    expect(read).toEqual([[1, "Tea", new Date(Date.UTC(2024, 2, 15))]]);
+  });
+});
+
 describe("rows, the last row and merged ranges", () => {
-  it("skips rows without a value, counts every row the file records, and reads merged cells as their first", async () => {
+  it("skips rows without a value of their own, counts every row the file records, and reads merged cells as their first", async () => {
     const data = sheetXml(
       [
         '<row r="1"><c r="A1" t="inlineStr"><is><t>Title</t></is></c><c r="C1" t="inlineStr"><is><t>Amount</t></is></c></row>',
@@ -390,33 +570,31 @@ describe("rows, the last row and merged ranges", () => {
     expect(read).toEqual([
       [1, "Title", "Title", "Amount"],
       [2, 1, 2, 3],
+      // Row 5 holds nothing but the fill of B4:C5.
       [4, null, 4, 4],
-      // A row of a merged range that the file holds no row for.
-      [5, null, 4, 4],
     ]);
   });
 
-  it("reads the last row of a merged range below the file's last row", async () => {
+  it("counts the last row of a merged range below the file's last row, yet reads no row that holds only its fill", async () => {
     const { sheet, read } = await rowsOf(
       workbookArchive({
         sheets: [
           [
             "Data",
             sheetXml(
-              '<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>5</v></c></row>',
-              '<mergeCells><mergeCell ref="A2:A4"/></mergeCells>',
+              '<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>5</v></c></row><row r="3"><c r="B3"><v>7</v></c></row>',
+              '<mergeCells><mergeCell ref="A2:A5"/></mergeCells>',
             ),
           ],
         ],
       }),
-      [1],
+      [1, 2],
     );
-    expect(sheet?.lastRow).toBe(4);
+    expect(sheet?.lastRow).toBe(5);
     expect(read).toEqual([
-      [1, 1],
-      [2, 5],
-      [3, 5],
-      [4, 5],
+      [1, 1, null],
+      [2, 5, null],
+      [3, 5, 7],
     ]);
   });
 });

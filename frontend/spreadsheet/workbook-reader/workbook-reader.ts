@@ -22,7 +22,7 @@ export interface ReadBounds {
   fileBytes: number;
   /** The most bytes one part that the import reads may unpack to. */
   partBytes: number;
-  /** The most rows a sheet may reach (its last row's number), and the most merged ranges. */
+  /** The most rows that hold a value a sheet may have, and the most merged ranges. */
   rows: number;
   /** The most shared strings (texts that cells refer to by number) a workbook may hold. */
   texts: number;
@@ -33,7 +33,10 @@ export interface ReadBounds {
   headerCells: number;
 }
 
-/** Calls back with each row that holds a value and a reader of its cells, in row order. */
+/**
+ * Calls back with each row that holds a value and a reader of its cells, in row order. A row that
+ * holds no value of its own holds none; merged ranges fill the cells of rows that do.
+ */
 export type RowVisit = (
   number: number,
   cell: (column: number) => CellValue,
@@ -96,13 +99,12 @@ export class Sheet {
   eachRow(columns: readonly number[], visit: RowVisit): void {
     const merged = new MergedCells(this.merges, columns);
     for (let index = 0; index < this.store.rowCount; index += 1) {
-      merged.row(
-        this.store.rowNumber(index),
-        (column) => this.store.value(index, column),
-        visit,
+      const number = this.store.rowNumber(index);
+      const cells = merged.row(number, (column) =>
+        this.store.value(index, column),
       );
+      visit(number, cells);
     }
-    merged.rest(visit);
   }
 }
 
@@ -112,13 +114,12 @@ export class WorkbookReader {
 
   private constructor(
     private readonly bytes: Uint8Array<ArrayBuffer>,
-    private readonly entries: Map<string, ZipEntry>,
     private readonly bounds: ReadBounds,
     /** The parts of the sheets, by sheet name, in workbook order. */
-    private readonly sheetParts: Map<string, string>,
+    private readonly sheetParts: Map<string, ZipEntry>,
     private readonly date1904: boolean,
-    private readonly sharedStringsPart: string | undefined,
-    private readonly stylesPart: string | undefined,
+    private readonly sharedStringsPart: ZipEntry | undefined,
+    private readonly stylesPart: ZipEntry | undefined,
   ) {}
 
   /** Reads the list of sheets; refuses a file that is too large or holds no sheet. */
@@ -131,7 +132,7 @@ export class WorkbookReader {
     }
     const entries = readZipDirectory(bytes);
     const text = (part: string) => {
-      const entry = entries.get(part);
+      const entry = entries.find(part);
       return entry && partText(bytes, entry, bounds.partBytes);
     };
     const relationships = async (part: string) => {
@@ -151,26 +152,27 @@ export class WorkbookReader {
     const related = new Map(await relationships(workbookPart));
     // Each part is one sheet at most, and the archive holds at most 65,535 parts: the list of
     // sheets stays as long as a workbook's can be, however many entries its list repeats.
-    const sheetParts = new Map<string, string>();
-    const taken = new Set<string>();
+    const sheetParts = new Map<string, ZipEntry>();
+    const taken = new Set<ZipEntry>();
     for (const { name, relationship } of list.sheets) {
       const target = related.get(relationship);
-      if (
-        target?.type.endsWith("/worksheet") &&
-        entries.has(target.part) &&
-        !sheetParts.has(name) &&
-        !taken.has(target.part)
-      ) {
-        sheetParts.set(name, target.part);
-        taken.add(target.part);
+      const entry = target?.type.endsWith("/worksheet")
+        ? entries.find(target.part)
+        : undefined;
+      if (entry && !sheetParts.has(name) && !taken.has(entry)) {
+        sheetParts.set(name, entry);
+        taken.add(entry);
       }
     }
     if (sheetParts.size === 0) throw ReadRefusal.notWorkbook();
-    const partOfType = (ending: string) =>
-      [...related.values()].find(({ type }) => type.endsWith(ending))?.part;
+    const partOfType = (ending: string) => {
+      const part = [...related.values()].find(({ type }) =>
+        type.endsWith(ending),
+      )?.part;
+      return part === undefined ? undefined : entries.find(part);
+    };
     return new WorkbookReader(
       bytes,
-      entries,
       bounds,
       sheetParts,
       list.date1904,
@@ -198,18 +200,22 @@ export class WorkbookReader {
     return sheet;
   }
 
-  private async readSheet(part: string): Promise<Sheet> {
+  private async readSheet(part: ZipEntry): Promise<Sheet> {
     const context = await this.sheetContext();
     const store = new SheetStore(context.sharedStrings);
     let lastRow = 0;
     const merges: CellRange[] = [];
-    await scanSheet(this.text(part), context, this.bounds.rows, {
+    await scanSheet(this.text(part), context, {
       row(number) {
         lastRow = number;
         store.row(number);
       },
-      cell: (column, kind, value, text) =>
-        store.cell(column, kind, value, text),
+      cell: (column, kind, value, text) => {
+        store.cell(column, kind, value, text);
+        if (store.rowCount > this.bounds.rows) {
+          throw ReadRefusal.tooManyRows(this.bounds.rows);
+        }
+      },
       merge: (range) => {
         if (merges.length >= this.bounds.rows) {
           throw ReadRefusal.tooManyMerges(this.bounds.rows);
@@ -226,21 +232,16 @@ export class WorkbookReader {
     return new Sheet(lastRow, header, merges, store);
   }
 
-  private text(part: string): AsyncIterable<string> {
-    const entry = this.entries.get(part);
-    if (!entry) throw ReadRefusal.notWorkbook();
-    return partText(this.bytes, entry, this.bounds.partBytes);
+  private text(part: ZipEntry): AsyncIterable<string> {
+    return partText(this.bytes, part, this.bounds.partBytes);
   }
 
   /** The shared strings and cell formats, read on the first sheet's read. */
   private sheetContext(): Promise<SheetContext> {
     this.context ??= (async () => {
-      const optional = (part: string | undefined) =>
-        part !== undefined && this.entries.has(part)
-          ? this.text(part)
-          : undefined;
-      const strings = optional(this.sharedStringsPart);
-      const styles = optional(this.stylesPart);
+      const strings =
+        this.sharedStringsPart && this.text(this.sharedStringsPart);
+      const styles = this.stylesPart && this.text(this.stylesPart);
       return {
         sharedStrings: strings
           ? await readSharedStrings(strings, this.bounds.texts)

@@ -69,6 +69,16 @@ describe("scanning XML", () => {
       '<?xml version="1.0"?><!DOCTYPE t [<!ENTITY e "boom">]><!-- <t>no</t> --><t>&e;</t>',
       ["<t {}", "'&e;'", "</t"],
     ],
+    [
+      "line ends as one line feed each, but a carriage return written as a reference",
+      "<t>a\r\nb\rc\n\r\rd&#13;\ne&#xD;</t>",
+      ["<t {}", "'a\nb\nc\n\n\nd\r\ne\r'", "</t"],
+    ],
+    [
+      "line ends in character data sections",
+      "<t><![CDATA[a\r\nb\r]]></t>",
+      ["<t {}", "'a\nb\n'", "</t"],
+    ],
   ])("reports %s, cut anywhere", (_, document, expected) => {
     for (const pieces of everyCut(document)) {
       expect(scan(pieces)).toEqual(expected);

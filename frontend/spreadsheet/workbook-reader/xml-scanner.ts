@@ -1,8 +1,10 @@
 // A streaming scanner of the XML in a workbook's parts: it is handed the text in pieces of any
 // size and reports elements and character data as they complete, keeping no more than one
-// unfinished piece of markup. Element and attribute names lose their namespace prefix; entity
-// and character references are resolved; comments, processing instructions and the document
-// type declaration are passed over (so no entity a document declares is ever expanded).
+// unfinished piece of markup. Line ends are normalised as XML says: a carriage return and a line
+// feed, or a carriage return alone, reach the handler as one line feed, while a carriage return
+// written as a reference (`&#13;`) stays. Element and attribute names lose their namespace prefix;
+// entity and character references are resolved; comments, processing instructions and the
+// document type declaration are passed over (so no entity a document declares is ever expanded).
 import { ReadRefusal } from "./read-refusal";
 
 export interface XmlHandler {
@@ -135,15 +137,19 @@ function endAfter(data: string, from: number, closing: string): number {
   return at === -1 ? -1 : at + closing.length;
 }
 
+const LINE_END = /\r\n?/g;
+
 export class XmlScanner {
   private pending = "";
   private readonly attributes = new XmlAttributes();
+  /** The last piece ended in a carriage return, whose line feed may start the next. */
+  private carriageReturn = false;
 
   constructor(private readonly handler: XmlHandler) {}
 
   /** Takes the next piece of the document. */
   write(piece: string): void {
-    const data = this.pending + piece;
+    const data = this.pending + this.normalizeLineEnds(piece);
     let at = 0;
     for (;;) {
       const open = data.indexOf("<", at);
@@ -170,6 +176,15 @@ export class XmlScanner {
       this.markup(data, open, end);
       at = end;
     }
+  }
+
+  /** The piece with each line end as one line feed, a line end cut between pieces among them. */
+  private normalizeLineEnds(piece: string): string {
+    if (piece === "") return piece;
+    const text =
+      this.carriageReturn && piece.startsWith("\n") ? piece.slice(1) : piece;
+    this.carriageReturn = piece.endsWith("\r");
+    return text.includes("\r") ? text.replace(LINE_END, "\n") : text;
   }
 
   /** The document ended: refuses one that ends inside markup. */

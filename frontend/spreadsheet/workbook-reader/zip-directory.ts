@@ -41,8 +41,30 @@ function endRecordAt(data: DataView): number {
   throw unreadable();
 }
 
-/** The entries of the archive by name; refuses what is not a zip archive this reader takes. */
-export function readZipDirectory(bytes: Uint8Array): Map<string, ZipEntry> {
+/** A part name as packages compare them: without regard to ASCII letter case. */
+const foldCase = (name: string) =>
+  name.replace(/[A-Z]+/g, (letters) => letters.toLowerCase());
+
+/**
+ * The entries of an archive, found by part name without regard to ASCII letter case: a workbook's
+ * relationships may name "xl/sharedStrings.xml" while the archive stores "xl/SharedStrings.xml".
+ */
+export class ZipDirectory {
+  private readonly entries = new Map<string, ZipEntry>();
+
+  /** Adds an entry; of two entries whose names differ at most in case, the first counts. */
+  add(entry: ZipEntry): void {
+    const key = foldCase(entry.name);
+    if (!this.entries.has(key)) this.entries.set(key, entry);
+  }
+
+  find(part: string): ZipEntry | undefined {
+    return this.entries.get(foldCase(part));
+  }
+}
+
+/** The entries of the archive; refuses what is not a zip archive this reader takes. */
+export function readZipDirectory(bytes: Uint8Array): ZipDirectory {
   const data = view(bytes);
   const end = endRecordAt(data);
   const count = data.getUint16(end + 10, true);
@@ -55,7 +77,7 @@ export function readZipDirectory(bytes: Uint8Array): Map<string, ZipEntry> {
   ) {
     throw unreadable();
   }
-  const entries = new Map<string, ZipEntry>();
+  const entries = new ZipDirectory();
   const names = new TextDecoder();
   let at = directoryOffset;
   for (let index = 0; index < count; index += 1) {
@@ -87,8 +109,7 @@ export function readZipDirectory(bytes: Uint8Array): Map<string, ZipEntry> {
     ) {
       throw unreadable();
     }
-    // Of two entries of one name, the first counts.
-    if (!entries.has(entry.name)) entries.set(entry.name, entry);
+    entries.add(entry);
     at += CENTRAL_LENGTH + nameLength + extraLength + commentLength;
   }
   return entries;
