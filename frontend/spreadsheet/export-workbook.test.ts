@@ -7,6 +7,9 @@ import {
   type AccountToExport,
   type ExportedTransaction,
 } from "./export-workbook";
+import { IMPORT_BOUNDS } from "./import-bounds";
+import type { CellValue } from "./workbook-reader/cell-value";
+import { WorkbookReader } from "./workbook-reader/workbook-reader";
 
 const account = (id: string, name: string, currency: string): Account => ({
   id,
@@ -146,5 +149,45 @@ describe("the export workbook", () => {
     expect(cash.getCell("H2").numFmt).toBeUndefined();
     expect(empty.rowCount).toBe(1);
     expect(rowValues(empty, 1)).toEqual(header);
+  });
+
+  it("writes every text so that it reads back as it is, line ends and control characters among them", async () => {
+    const texts = [
+      "Refund\r\nref 123",
+      "a\rb\nc",
+      "Salary _x000D_ January",
+      "_x005F_ and _x12_ and _X000D_",
+      "esc\u001b bell\u0007 tab\t vt\u000b\u000c\u001f\uFFFE",
+    ];
+    const bytes = await buildExportWorkbook(ExcelJS, [
+      {
+        account: account("a1", "Cash", "EUR"),
+        transactions: texts.map((text, order) =>
+          transaction({
+            date: new Date(Date.UTC(2024, 2, 15)),
+            order,
+            title: text,
+            description: text,
+            payee: text,
+            category: { ...food, name: text },
+            subCategory: { ...bakery, name: text },
+          }),
+        ),
+      },
+    ]).xlsx.writeBuffer();
+    const reader = await WorkbookReader.open(
+      new Uint8Array(bytes),
+      IMPORT_BOUNDS,
+    );
+    const read: CellValue[][] = [];
+    (await reader.sheet("Cash (EUR)"))?.eachRow(
+      [3, 4, 5, 6, 7],
+      (row, cell) => {
+        if (row > 1) read.push([3, 4, 5, 6, 7].map(cell));
+      },
+    );
+    expect(read).toEqual(
+      texts.map((text) => Array.from({ length: 5 }, () => text)),
+    );
   });
 });

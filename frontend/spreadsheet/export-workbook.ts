@@ -32,6 +32,32 @@ export const COLUMNS = [
 
 type ColumnKey = (typeof COLUMNS)[number]["key"];
 
+/**
+ * Characters that XML text cannot hold, and the carriage return, which XML readers turn into a line
+ * feed; and an underscore that would start an escape.
+ */
+const TO_ESCAPE =
+  // eslint-disable-next-line no-control-regex -- the control characters are what it finds
+  /[\x01-\x08\x0B-\x1F\uFFFE\uFFFF]|_(?=x[0-9A-Fa-f]{4}_)/g;
+
+/**
+ * A text as a cell of the workbook holds it: each character that XML cannot carry as it is
+ * written as Excel writes it, `_xHHHH_`, and an underscore that would start such an escape as
+ * `_x005F_`, so that spreadsheet programs and the import read the text back as it is. The workbook
+ * library would drop the control characters and write the carriage return as it stands.
+ */
+function escapedText(text: string): string {
+  return text.replace(
+    TO_ESCAPE,
+    (character) =>
+      `_x${character.charCodeAt(0).toString(16).toUpperCase().padStart(4, "0")}_`,
+  );
+}
+
+/** An optional text as a cell holds it; a missing one leaves its cell out. */
+const optionalText = (text: string | null | undefined) =>
+  text === null || text === undefined ? undefined : escapedText(text);
+
 /** One sheet row; a missing value leaves its cell out. */
 export function exportRow(
   transaction: ExportedTransaction,
@@ -40,11 +66,11 @@ export function exportRow(
   return {
     no: index + 1,
     date: transaction.date,
-    title: transaction.title,
-    description: transaction.description ?? undefined,
-    payee: transaction.payee ?? undefined,
-    category: transaction.category?.name,
-    subcategory: transaction.subCategory?.name,
+    title: escapedText(transaction.title),
+    description: optionalText(transaction.description),
+    payee: optionalText(transaction.payee),
+    category: optionalText(transaction.category?.name),
+    subcategory: optionalText(transaction.subCategory?.name),
     amount: transaction.amount,
     balance: transaction.balance,
     isTemporary: transaction.isTemporary ? "Yes" : "No",
