@@ -62,7 +62,7 @@ async function seedLedger(page) {
   const cash = { account_id: CASH };
   await insertTransaction(page, { ...cash, id: "t0", title: "Party", date: day1, order: 0, amount: -40.25, balance: -40.25, is_temporary: 1 });
   await insertTransaction(page, {
-    ...cash, id: "t1", title: "Salary", description: "March", payee: "Employer", date: day15, order: 1,
+    ...cash, id: "t1", title: "Salary", description: "March\r\nrent _x000D_\u001b", payee: "Employer", date: day15, order: 1,
     amount: 1000, balance: 959.75, category_id: "food", sub_category_id: "bakery",
   });
   await insertTransaction(page, { ...cash, id: "t2", title: "Loan", date: day15, order: 2, amount: 0.1, balance: 959.85 });
@@ -153,6 +153,41 @@ test("rows whose values are formulas' results, rich text or links import with th
     { title: "TEA", date: day(15), amount: -1 },
     { title: "Rent", date: day(16), amount: -700 },
   ]);
+});
+
+/** Workbooks that other programs wrote, kept beside the reader's tests. */
+const REAL_WORKBOOKS = join(import.meta.dirname, "../../frontend/spreadsheet/workbook-reader/testing/real-workbooks");
+
+test("workbooks that other programs wrote import their texts as written, however far their empty rows reach", async (t) => {
+  const { page } = await startAtStartPage(t, "UTC");
+  await insertAccount(page, CASH, "Cash", "EUR");
+  const day = (d) => Date.UTC(2024, 0, d) / 1000;
+  const statement = (title, descriptions) =>
+    [title, "Coffee", "Groceries", "Rent", "Interest"].map((each, index) => ({
+      title: each,
+      description: descriptions[index],
+      date: day(5 + index),
+    }));
+  for (const [file, sheet, rows, expected] of [
+    // Excel's escapes, and an empty last row at the format's last row.
+    ["xlsxwriter-escapes.xlsx", "Sheet1", 1_048_576, statement("Refund\r\nref 123", ["Salary _x000D_ January", "a\u001bb", "Market", "Flat", "Bank"])],
+    // Its parts stored under names in another letter case.
+    ["case-parts.xlsx", "Sheet1", 1_048_576, statement("Refund\r\nref 123", ["Salary _x000D_ January", "a\u001bb", "Market", "Flat", "Bank"])],
+    // A styled row of 16,384 empty cells at the last row; a line break as it stands in the file.
+    ["gnumeric-styled-rows.xlsx", "Statement", 1_048_576, statement("Refund\nref 123", ["Salary \r January", "ab", "Market", "Flat", "Bank"])],
+    ["xlsxwriter-far-merge.xlsx", "Sheet1", 1_048_576, statement("Refund\r\nref 123", Array.from({ length: 5 }, () => "note"))],
+  ]) {
+    await openImport(page);
+    await choose(page, "Account", "Cash (EUR)");
+    await chooseFile(page, join(REAL_WORKBOOKS, file));
+    await choose(page, "Sheet", sheet);
+    await mapColumns(page, { Title: "Title (A1)", Date: "Date (B1)", Amount: "Amount (C1)", Description: "Description (D1)" });
+    await openReview(page);
+    assert.deepEqual(await reviewLines(page), [`Rows Detected: ${rows}`, "Valid Records: 5"], file);
+    await press(page, reviewConfirm);
+    await waitForText(page, "Data has been imported successfully.");
+    assert.deepEqual(await select(page, 'select title, description, date from transactions order by date, "order"'), expected, file);
+  }
 });
 
 const TOO_LARGE = "The file is too large to import (a part of it unpacks to more than 500 MB).";

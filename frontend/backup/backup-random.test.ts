@@ -13,7 +13,8 @@ import {
   writeAtomically,
 } from "@/categories/testing/service-storage";
 import type { ImportRow } from "@/spreadsheet/import-row";
-import { importStatements } from "@/spreadsheet/import-write";
+import { importStatements } from "@/spreadsheet/import-statements";
+import { importInserts } from "@/spreadsheet/import-write";
 import {
   describeWithSqlService,
   type SqlService,
@@ -192,7 +193,12 @@ describeWithSqlService("a backup of records the program kept", () => {
             newSubcategories: new Map(),
             totalRows: rows.length + 1,
           };
-          await writeAtomically(importStatements(review, accountId, createId));
+          await writeAtomically(
+            importStatements(
+              importInserts(review, accountId, createId),
+              accountId,
+            ),
+          );
           return;
         }
         await deleteAccount(accountId);

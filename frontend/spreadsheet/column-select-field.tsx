@@ -21,7 +21,7 @@ import type {
   ColumnMapping,
   ColumnMappingInput,
   MappingField,
-} from "./import-mapping";
+} from "./mapping-fields";
 
 interface ColumnSelectFieldProps {
   form: UseFormReturn<ColumnMappingInput, unknown, ColumnMapping>;

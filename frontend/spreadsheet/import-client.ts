@@ -62,7 +62,7 @@ export function startWorkbookSession(): ClosableSession {
     header: (sheetName) => call("header", [sheetName]),
     review: (sheetName, mapping, categories) =>
       call("review", [sheetName, mapping, categories]),
-    statements: (accountId) => call("statements", [accountId]),
+    inserts: (accountId) => call("inserts", [accountId]),
     close() {
       worker.terminate();
       failAll(new Error("The workbook reader was closed."));

@@ -12,7 +12,8 @@ import {
 } from "@/transactions/testing/ledger-model";
 import type { ImportReview } from "./import-review";
 import type { ImportRow } from "./import-row";
-import { importStatements } from "./import-write";
+import { importStatements } from "./import-statements";
+import { importInserts } from "./import-write";
 
 // The import's one write against the real SQL service: its batches, its refusal as a whole and
 // its place beside other accounts on the days they share.
@@ -123,9 +124,12 @@ describeWithSqlService("the import's write", () => {
       importRow(`T${9999 - i}`, BASE + Math.floor((9999 - i) / 100) * DAY, 0.5),
     ).reverse();
     const statements = importStatements(
-      reviewOf(rows, [["cat1", "Food"]], [["sub1", "Lunch", "cat1"]]),
+      importInserts(
+        reviewOf(rows, [["cat1", "Food"]], [["sub1", "Lunch", "cat1"]]),
+        "acc",
+        createId,
+      ),
       "acc",
-      createId,
     );
     // Categories, sub-categories, the deletion closing its gaps in three, and four batches of rows.
     expect(statements.length).toBe(2 + 3 + 4);
@@ -169,10 +173,14 @@ describeWithSqlService("the import's write", () => {
       importRow("B", BASE, 2),
       importRow("C", BASE + DAY, 3),
     ];
-    await database.batch(importStatements(reviewOf(rows), "acc", createId));
+    await database.batch(
+      importStatements(importInserts(reviewOf(rows), "acc", createId), "acc"),
+    );
     await store("other", "O2", BASE, 3, 4, 5); // added after the first import
     const before = await ledgerOf("other");
-    await database.batch(importStatements(reviewOf(rows), "acc", createId));
+    await database.batch(
+      importStatements(importInserts(reviewOf(rows), "acc", createId), "acc"),
+    );
     expect(
       (await ledgerOf("acc")).map((row) => [row.title, row.order, row.balance]),
     ).toEqual([
@@ -215,7 +223,9 @@ describeWithSqlService("the import's write", () => {
       importRow("A4", BASE + 2 * DAY, 40),
       importRow("A5", BASE + 3 * DAY, 50),
     ];
-    await database.batch(importStatements(reviewOf(rows), "acc", createId));
+    await database.batch(
+      importStatements(importInserts(reviewOf(rows), "acc", createId), "acc"),
+    );
 
     const after = await everyRow();
     expect(ruleBroken(after)).toBeUndefined();
@@ -252,9 +262,12 @@ describeWithSqlService("the import's write", () => {
     );
     rows[refusedAt] = { ...rows[refusedAt], subCategoryId: "missing" };
     const statements = importStatements(
-      reviewOf(rows, [["cat1", "New"]], [["sub1", "Sub", "cat1"]]),
+      importInserts(
+        reviewOf(rows, [["cat1", "New"]], [["sub1", "Sub", "cat1"]]),
+        "acc",
+        createId,
+      ),
       "acc",
-      createId,
     );
     await expect(database.batch(statements)).rejects.toMatch(
       /^statement \d+: .*FOREIGN KEY constraint failed/,

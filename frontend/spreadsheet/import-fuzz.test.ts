@@ -11,7 +11,8 @@ import { columnMappingSchema } from "./import-mapping";
 import { IMPORT_BOUNDS } from "./import-bounds";
 import { buildReview } from "./import-review";
 import { prepareRows } from "./import-ledger";
-import { importStatements } from "./import-write";
+import { importStatements } from "./import-statements";
+import { importInserts } from "./import-write";
 import { readOutcome } from "./workbook-reader/read-refusal";
 import { WorkbookReader } from "./workbook-reader/workbook-reader";
 
@@ -198,7 +199,9 @@ describeWithSqlService("mutated workbooks", () => {
         continue;
       }
       const categoriesBefore = await table("categories");
-      await database.batch(importStatements(outcome.review, "acc", createId));
+      await database.batch(
+        importStatements(importInserts(outcome.review, "acc", createId), "acc"),
+      );
       outcomes.imported += 1;
       const stored = await database.select(
         `select "title", "date", "amount", "balance", "category_id" from "transactions" where "account_id" = 'acc' order by "date", "order"`,

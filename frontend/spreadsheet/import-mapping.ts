@@ -1,18 +1,5 @@
 import { z } from "@/ui/validation";
-
-/** The transaction fields a sheet column can be mapped to, in the order the form shows them. */
-export const MAPPING_FIELDS = [
-  { name: "title", label: "Title", optional: false },
-  { name: "date", label: "Date", optional: false },
-  { name: "amount", label: "Amount", optional: false },
-  { name: "description", label: "Description", optional: true },
-  { name: "payee", label: "Payee", optional: true },
-  { name: "category", label: "Category", optional: true },
-  { name: "subCategory", label: "Subcategory", optional: true },
-  { name: "isTemporary", label: "Temporary Transaction", optional: true },
-] as const;
-
-export type MappingField = (typeof MAPPING_FIELDS)[number]["name"];
+import type { MappingField } from "./mapping-fields";
 
 const requiredColumn = (message: string) =>
   z.pipe(
@@ -25,7 +12,7 @@ const optionalColumn = z.coerce.number<string>({
 });
 
 /**
- * Each field holds the chosen column number as text; a cleared optional field holds the empty
+ * The mapping form's schema. Each field holds the chosen column number as text; a cleared optional field holds the empty
  * text, which converts to 0 and, like nothing, leaves the field unmapped.
  */
 export const columnMappingSchema = z.object({
@@ -37,27 +24,4 @@ export const columnMappingSchema = z.object({
   category: optionalColumn,
   subCategory: optionalColumn,
   isTemporary: optionalColumn,
-});
-
-export type ColumnMappingInput = Record<MappingField, string>;
-export type ColumnMapping = z.output<typeof columnMappingSchema>;
-
-export const emptyColumnMapping: ColumnMappingInput = {
-  title: "",
-  date: "",
-  amount: "",
-  description: "",
-  payee: "",
-  category: "",
-  subCategory: "",
-  isTemporary: "",
-};
-
-/** The column a field is mapped to, or undefined when it is not mapped. */
-export function mappedColumn(
-  mapping: ColumnMapping,
-  field: MappingField,
-): number | undefined {
-  const column = mapping[field];
-  return Number.isInteger(column) && column > 0 ? column : undefined;
-}
+} satisfies Record<MappingField, unknown>);

@@ -8,11 +8,8 @@ import {
 } from "./export-workbook";
 import type { KnownCategory } from "./import-categories";
 import { columnOptions } from "./import-cells";
-import {
-  columnMappingSchema,
-  type ColumnMapping,
-  type ColumnMappingInput,
-} from "./import-mapping";
+import { columnMappingSchema } from "./import-mapping";
+import type { ColumnMapping, ColumnMappingInput } from "./mapping-fields";
 import { buildReview, REVIEW_REFUSALS } from "./import-review";
 import { prepareRows } from "./import-ledger";
 import {

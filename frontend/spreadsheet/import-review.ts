@@ -12,7 +12,7 @@ import {
   MAPPING_FIELDS,
   type ColumnMapping,
   type MappingField,
-} from "./import-mapping";
+} from "./mapping-fields";
 import { importRowSchema, type ImportRow } from "./import-row";
 import { prepareRows } from "./import-ledger";
 import { ReadRefusal, refusalOf } from "./workbook-reader/read-refusal";

@@ -51,13 +51,13 @@ describe("the row schema", () => {
   });
 
   it("holds exactly the eight fields, the date as an instant and the flag as a boolean", () => {
-    const row = importRowSchema.parse({
+    const parsed = importRowSchema.safeParse({
       ...valid,
       date: 86_400_000,
       isTemporary: "Yes",
       extra: "dropped",
     });
-    expect(row).toEqual({
+    expect(parsed.success && parsed.data).toEqual({
       ...valid,
       date: new Date("1970-01-02T00:00:00Z"),
       isTemporary: true,

@@ -1,14 +1,13 @@
 // What the import tab asks of the workbook the user picked: its sheets, a sheet's header cells,
-// the review of a mapping and the statements that write it. The session holds the workbook and
+// the review of a mapping and the insertions that write it. The session holds the workbook and
 // the last review, and answers only results, so that it can run in a worker (import-client.ts).
 import { createRecordId } from "@/storage/record-id";
-import type { SqlStatement } from "@/storage/sql-client";
 import { IMPORT_BOUNDS } from "./import-bounds";
 import type { KnownCategory } from "./import-categories";
 import { columnOptions, type ColumnOption } from "./import-cells";
-import type { ColumnMapping } from "./import-mapping";
+import type { ColumnMapping } from "./mapping-fields";
 import { buildReview, type ImportReview } from "./import-review";
-import { importStatements } from "./import-write";
+import { importInserts, type ImportInserts } from "./import-write";
 import {
   ReadRefusal,
   readOutcome,
@@ -32,17 +31,17 @@ export interface WorkbookSession {
   open(bytes: ArrayBuffer): Promise<ReadOutcome<string[]>>;
   /** The header cells of the named sheet, read through once; none when there is no such sheet. */
   header(sheetName: string): Promise<ReadOutcome<ColumnOption[]>>;
-  /** Builds the review of the sheet through the mapping, and keeps it for `statements`. */
+  /** Builds the review of the sheet through the mapping, and keeps it for `inserts`. */
   review(
     sheetName: string,
     mapping: ColumnMapping,
     categories: KnownCategory[],
   ): Promise<ReadOutcome<ReviewSummary>>;
   /**
-   * The statements that write the last review into the account. The review is handed over with
+   * The insertions that write the last review into the account. The review is handed over with
    * them: a large one is not held twice while it is written, and a failed write is reviewed anew.
    */
-  statements(accountId: string): Promise<SqlStatement[]>;
+  inserts(accountId: string): Promise<ImportInserts>;
 }
 
 export class ImportSession implements WorkbookSession {
@@ -97,13 +96,13 @@ export class ImportSession implements WorkbookSession {
     };
   }
 
-  statements(accountId: string): Promise<SqlStatement[]> {
+  inserts(accountId: string): Promise<ImportInserts> {
     const review = this.lastReview;
     this.lastReview = undefined;
     if (!review) {
       return Promise.reject(new Error("There is no review to import."));
     }
-    return Promise.resolve(importStatements(review, accountId, createRecordId));
+    return Promise.resolve(importInserts(review, accountId, createRecordId));
   }
 
   private workbook(): WorkbookReader {

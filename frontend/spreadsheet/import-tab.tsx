@@ -32,14 +32,15 @@ import {
 } from "@/ui/select";
 import { useChosenWorkbook, WORKBOOK_KEY } from "./chosen-workbook";
 import { ColumnSelectField } from "./column-select-field";
+import { columnMappingSchema } from "./import-mapping";
 import {
-  columnMappingSchema,
   emptyColumnMapping,
   MAPPING_FIELDS,
   type ColumnMapping,
   type ColumnMappingInput,
-} from "./import-mapping";
+} from "./mapping-fields";
 import { ImportReviewDialog } from "./import-review-dialog";
+import { importStatements } from "./import-statements";
 import type { ReviewSummary } from "./import-session";
 
 const WORKBOOK_TYPES =
@@ -125,7 +126,8 @@ export function ImportTab() {
     }
     setImporting(true);
     try {
-      await writeAtomically(await workbook.session.statements(accountId));
+      const inserts = await workbook.session.inserts(accountId);
+      await writeAtomically(importStatements(inserts, accountId));
       toast.success("Data has been imported successfully.");
       closeReview();
       setAccountId(undefined);

@@ -2,7 +2,8 @@ import { afterEach, describe, expect, it } from "vitest";
 import type { ImportReview } from "./import-review";
 import type { ImportRow } from "./import-row";
 import { prepareRows } from "./import-ledger";
-import { importStatements } from "./import-write";
+import { importStatements } from "./import-statements";
+import { importInserts } from "./import-write";
 
 const counter = () => {
   let next = 0;
@@ -141,9 +142,11 @@ describe("the import's statements", () => {
   ])(
     "%s: creation, deletion and insertion in batches within the bound-value limit",
     (_, given, expected) => {
-      expect(shape(importStatements(given, "acc1", counter()))).toEqual(
-        expected,
-      );
+      expect(
+        shape(
+          importStatements(importInserts(given, "acc1", counter()), "acc1"),
+        ),
+      ).toEqual(expected);
     },
   );
 });

@@ -1,11 +1,17 @@
-// The import's one write: the new categories and sub-categories, the deletion of the account's
-// transactions and the insertion of the imported ones, sent together as one all-or-nothing call,
-// so a refused statement leaves the database as it was.
-import { toStatement } from "@/storage/atomic-write";
+// The insertions of the import's one write, built where the review is kept (the import's worker):
+// the new categories and sub-categories, and the imported transactions. The page puts the
+// deletion of the account's transactions between them (import-statements.ts).
 import type { SqlStatement } from "@/storage/sql-client";
-import { deleteTransactionsClosingGaps } from "@/transactions/ledger-statements";
-import type { ImportReview } from "./import-review";
 import { prepareRows, type PreparedRow } from "./import-ledger";
+import type { ImportReview } from "./import-review";
+
+/** The insertions of an import, in the order they run. */
+export interface ImportInserts {
+  /** The new categories, then the new sub-categories. */
+  categories: SqlStatement[];
+  /** The imported transactions, which run after the deletion of the account's own. */
+  transactions: SqlStatement[];
+}
 
 // The SQL service binds at most 32766 values in one statement.
 const MAX_BOUND_VALUES = 32766;
@@ -80,19 +86,20 @@ function insertTransactions(rows: readonly PreparedRow[], accountId: string) {
   }));
 }
 
-/** Every statement of the import of `review` into the account, in the order they run. */
-export function importStatements(
+/** The insertions of the import of `review` into the account. */
+export function importInserts(
   review: ImportReview,
   accountId: string,
   createId: () => string,
-): SqlStatement[] {
-  return [
-    ...insertCategories(review, accountId),
-    ...insertSubCategories(review, accountId),
-    ...deleteTransactionsClosingGaps(accountId).map(toStatement),
-    ...insertTransactions(
+): ImportInserts {
+  return {
+    categories: [
+      ...insertCategories(review, accountId),
+      ...insertSubCategories(review, accountId),
+    ],
+    transactions: insertTransactions(
       prepareRows(review.transactions, createId),
       accountId,
     ),
-  ];
+  };
 }

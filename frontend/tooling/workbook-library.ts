@@ -6,7 +6,8 @@ import type { Plugin } from "vite";
  * and a whole Node crypto polyfill that reading and writing .xlsx files never use.
  *
  * - `exceljs` resolves to the library's entry without polyfills (Workbook and the enums).
- * - The CSV module and the worksheet password hashing are replaced by stubs that throw.
+ * - The CSV module, the worksheet password hashing and the XML parser that reading a workbook
+ *   takes are replaced by stubs that throw: the library only writes the export.
  * - Node's `fs` is an empty module: only the library's file-name methods use it.
  * - The library's modules and the stream and zip packages it uses get the Node globals they
  *   expect (`Buffer`, `process` with `process.browser` set, `global`), as a browser bundler
@@ -68,6 +69,12 @@ const STUBS: [string, string][] = [
   [
     "/exceljs/lib/csv/csv.js",
     `${unavailable("Reading and writing CSV")}\nmodule.exports = class CSV { constructor() { unavailable(); } };`,
+  ],
+  // The library only writes the export: the import reads workbooks with its own reader, so the
+  // XML parser that reading takes is left out.
+  [
+    "/exceljs/lib/utils/parse-sax.js",
+    `${unavailable("Reading workbooks with the workbook library")}\nmodule.exports = unavailable;`,
   ],
   [
     "/exceljs/lib/utils/encryptor.js",

@@ -13,7 +13,7 @@ export function inProcessSession(bounds?: ReadBounds): ClosableSession {
     header: (sheetName) => across(session.header(sheetName)),
     review: (sheetName, mapping, categories) =>
       across(session.review(sheetName, mapping, structuredClone(categories))),
-    statements: (accountId) => across(session.statements(accountId)),
+    inserts: (accountId) => across(session.inserts(accountId)),
     close() {},
   };
 }
