@@ -12,8 +12,9 @@ const optionalColumn = z.coerce.number<string>({
 });
 
 /**
- * The mapping form's schema. Each field holds the chosen column number as text; a cleared optional field holds the empty
- * text, which converts to 0 and, like nothing, leaves the field unmapped.
+ * The mapping form's schema. Each field holds the chosen column number as text; a cleared
+ * optional field holds the empty text, which converts to 0 and, like nothing, leaves the field
+ * unmapped.
  */
 export const columnMappingSchema = z.object({
   title: requiredColumn("Title column is required"),
